@@ -1,0 +1,100 @@
+#include "platform/int_text.h"
+
+#include <charconv>
+#include <limits>
+
+namespace platform {
+namespace {
+
+constexpr std::uint64_t UnsignedMax32 = std::numeric_limits<std::uint32_t>::max();
+
+int DigitValue(char c, int base) {
+    int value = base;
+    if (c >= '0' && c <= '9') {
+        value = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+        value = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+        value = c - 'A' + 10;
+    }
+    return value < base ? value : -1;
+}
+
+// Reads the digits that make up the rest of `text`. The magnitude saturates
+// just above `limit`, so any length of input is safe.
+IntText ReadMagnitude(std::string_view text, int base, std::uint64_t limit,
+                      std::uint64_t& magnitude) {
+    if (text.empty()) {
+        return {IntTextStatus::NotNumber, 0};
+    }
+    magnitude = 0;
+    for (const char c : text) {
+        const int digit = DigitValue(c, base);
+        if (digit < 0) {
+            return {IntTextStatus::NotNumber, 0};
+        }
+        if (magnitude <= limit) {
+            magnitude =
+                magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+        }
+    }
+    if (magnitude > limit) {
+        return {IntTextStatus::TooLarge, 0};
+    }
+    return {IntTextStatus::Number, 0};
+}
+
+IntText ReadHex(std::string_view digits) {
+    std::uint64_t magnitude = 0;
+    IntText result = ReadMagnitude(digits, 16, UnsignedMax32, magnitude);
+    if (result.Status == IntTextStatus::Number) {
+        result.Value = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
+    }
+    return result;
+}
+
+IntText ReadDecimal(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        text.remove_prefix(1);
+    }
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
+    std::uint64_t magnitude = 0;
+    IntText result = ReadMagnitude(text, 10, limit, magnitude);
+    if (result.Status == IntTextStatus::Number) {
+        const auto wide = static_cast<std::int64_t>(magnitude);
+        result.Value = static_cast<std::int32_t>(negative ? -wide : wide);
+    }
+    return result;
+}
+
+} // namespace
+
+IntText TextToInt(std::string_view text) {
+    const auto start = text.find_first_not_of(' ');
+    text.remove_prefix(start == std::string_view::npos ? text.size() : start);
+    if (text.starts_with('$')) {
+        return ReadHex(text.substr(1));
+    }
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        return ReadHex(text.substr(2));
+    }
+    return ReadDecimal(text);
+}
+
+std::string IntToText(std::int32_t value) {
+    char digits[16];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    (void)error; // 16 characters hold every 32-bit value
+    return std::string(digits, end);
+}
+
+std::string SteppedText(std::string_view text, std::int32_t step, std::int32_t fallback) {
+    const IntText read = TextToInt(text);
+    const std::int32_t from = read.Status == IntTextStatus::Number ? read.Value : fallback;
+    // Unsigned arithmetic wraps without undefined behaviour.
+    const auto sum = static_cast<std::uint32_t>(from) + static_cast<std::uint32_t>(step);
+    return IntToText(static_cast<std::int32_t>(sum));
+}
+
+} // namespace platform

@@ -1,0 +1,65 @@
+// Splitting a whole amount of Slovak crowns into the fewest pieces, largest
+// denomination first, and the texts the window shows for the outcome.
+// Plain C++: no user interface, no I/O.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace split {
+
+using Amount = std::int32_t;
+
+inline constexpr Amount MaxAmount = 1'000'000'000;
+
+inline constexpr std::array<Amount, 11> Denominations = {5000, 1000, 500, 200, 100, 50,
+                                                         20,   10,   5,   2,   1};
+inline constexpr std::size_t DenominationCount = Denominations.size();
+
+inline constexpr std::string_view TitlePrefix = "KavloTRIMESK 1.0 - číslo ";
+inline constexpr std::string_view RejectionMessage =
+    "Zadané číslo musí byť v rozsahu 0 až 1 000 000 000!";
+
+struct TSplitResult {
+    std::array<std::int32_t, DenominationCount> Counts{};
+    Amount Remaining = 0;
+
+    friend bool operator==(const TSplitResult&, const TSplitResult&) = default;
+};
+
+// Both bounds are inclusive.
+constexpr bool IsAcceptedAmount(Amount amount) {
+    return amount >= 0 && amount <= MaxAmount;
+}
+
+// Expects an accepted amount; Remaining is 0 afterwards.
+constexpr TSplitResult SplitAmount(Amount amount) {
+    TSplitResult result;
+    result.Remaining = amount;
+    for (std::size_t row = 0; row < DenominationCount; ++row) {
+        result.Counts[row] = result.Remaining / Denominations[row];
+        result.Remaining -= result.Counts[row] * Denominations[row];
+    }
+    return result;
+}
+
+std::string TitleText(Amount amount);
+std::string CountText(std::int32_t count);
+
+struct SplitOutcome {
+    bool Accepted = false;
+    std::string Message;                                   // set when rejected
+    std::string Title;                                     // set when accepted
+    TSplitResult Result;                                   // set when accepted
+    std::array<std::string, DenominationCount> CountTexts; // set when accepted, table order
+};
+
+// The split command. An empty amount stands for a whole number too large to
+// be held as an Amount: it lies outside the accepted range like any other.
+SplitOutcome SplitCommand(std::optional<Amount> amount);
+
+} // namespace split
