@@ -36,13 +36,60 @@ constexpr bool IsAcceptedAmount(Amount amount) {
     return amount >= 0 && amount <= MaxAmount;
 }
 
-// Expects an accepted amount; Remaining is 0 afterwards.
-constexpr TSplitResult SplitAmount(Amount amount) {
+// The split rule itself: largest denomination first, each count the quotient
+// of what remains. Expects an accepted amount; Remaining is 0 afterwards.
+constexpr TSplitResult GreedySplit(Amount amount) {
     TSplitResult result;
     result.Remaining = amount;
     for (std::size_t row = 0; row < DenominationCount; ++row) {
         result.Counts[row] = result.Remaining / Denominations[row];
         result.Remaining -= result.Counts[row] * Denominations[row];
+    }
+    return result;
+}
+
+namespace detail {
+
+// Below the largest denomination no count exceeds 7, so the counts of the
+// smaller rows for every such remainder pack into three bits each.
+constexpr int BitsPerCount = 3;
+using PackedCounts = std::uint32_t;
+static_assert((DenominationCount - 1) * BitsPerCount <= 32);
+
+constexpr PackedCounts PackSmallRows(Amount remainder) {
+    const TSplitResult split = GreedySplit(remainder);
+    PackedCounts packed = 0;
+    for (std::size_t row = 1; row < DenominationCount; ++row) {
+        if (split.Counts[row] >= (1 << BitsPerCount)) {
+            throw "a count does not fit its bits"; // stops compilation
+        }
+        packed |= static_cast<PackedCounts>(split.Counts[row]) << ((row - 1) * BitsPerCount);
+    }
+    return packed;
+}
+
+inline constexpr auto SmallRows = [] {
+    std::array<PackedCounts, Denominations[0]> table{};
+    for (Amount remainder = 0; remainder < Denominations[0]; ++remainder) {
+        table[static_cast<std::size_t>(remainder)] = PackSmallRows(remainder);
+    }
+    return table;
+}();
+
+} // namespace detail
+
+// The same split as GreedySplit, with one division instead of eleven: the
+// smaller rows come from a table made by GreedySplit when compiling.
+// Expects an accepted amount; Remaining is 0 afterwards.
+constexpr TSplitResult SplitAmount(Amount amount) {
+    TSplitResult result;
+    result.Counts[0] = amount / Denominations[0];
+    const auto remainder = static_cast<std::size_t>(amount - result.Counts[0] * Denominations[0]);
+    const detail::PackedCounts packed = detail::SmallRows[remainder];
+    for (std::size_t row = 1; row < DenominationCount; ++row) {
+        constexpr detail::PackedCounts mask = (1U << detail::BitsPerCount) - 1;
+        result.Counts[row] =
+            static_cast<std::int32_t>((packed >> ((row - 1) * detail::BitsPerCount)) & mask);
     }
     return result;
 }
