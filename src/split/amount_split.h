@@ -56,22 +56,23 @@ constexpr int BitsPerCount = 3;
 using PackedCounts = std::uint32_t;
 static_assert((DenominationCount - 1) * BitsPerCount <= 32);
 
-constexpr PackedCounts PackSmallRows(Amount remainder) {
-    const TSplitResult split = GreedySplit(remainder);
-    PackedCounts packed = 0;
-    for (std::size_t row = 1; row < DenominationCount; ++row) {
-        if (split.Counts[row] >= (1 << BitsPerCount)) {
-            throw "a count does not fit its bits"; // stops compilation
-        }
-        packed |= static_cast<PackedCounts>(split.Counts[row]) << ((row - 1) * BitsPerCount);
-    }
-    return packed;
-}
-
+// Largest-first takes one piece of the largest value that fits and splits
+// the rest the same way, so each remainder's counts are those of a smaller
+// remainder plus one piece. Built that way, the table stays cheap enough for
+// every compiler's limit on compile-time work.
 inline constexpr auto SmallRows = [] {
     std::array<PackedCounts, Denominations[0]> table{};
-    for (Amount remainder = 0; remainder < Denominations[0]; ++remainder) {
-        table[static_cast<std::size_t>(remainder)] = PackSmallRows(remainder);
+    for (Amount remainder = 1; remainder < Denominations[0]; ++remainder) {
+        std::size_t row = 1;
+        while (Denominations[row] > remainder) {
+            ++row;
+        }
+        const int shift = static_cast<int>(row - 1) * BitsPerCount;
+        const PackedCounts rest = table[static_cast<std::size_t>(remainder - Denominations[row])];
+        if (((rest >> shift) & ((1U << BitsPerCount) - 1)) == (1U << BitsPerCount) - 1) {
+            throw "a count does not fit its bits"; // stops compilation
+        }
+        table[static_cast<std::size_t>(remainder)] = rest + (PackedCounts{1} << shift);
     }
     return table;
 }();
@@ -79,7 +80,7 @@ inline constexpr auto SmallRows = [] {
 } // namespace detail
 
 // The same split as GreedySplit, with one division instead of eleven: the
-// smaller rows come from a table made by GreedySplit when compiling.
+// smaller rows come from a table made when compiling.
 // Expects an accepted amount; Remaining is 0 afterwards.
 constexpr TSplitResult SplitAmount(Amount amount) {
     TSplitResult result;

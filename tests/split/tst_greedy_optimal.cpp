@@ -59,6 +59,7 @@ class TestGreedyOptimal : public QObject {
 private slots:
     void crownTableIsCanonical();
     void checkCatchesNonCanonicalTable();
+    void tableSplitFollowsGreedyRule();
 };
 
 void TestGreedyOptimal::crownTableIsCanonical() {
@@ -78,6 +79,14 @@ void TestGreedyOptimal::checkCatchesNonCanonicalTable() {
     const std::vector<int> table{4, 3, 1};
     const auto greedy = [&table](int amount) { return GreedyPieces(table, amount); };
     QCOMPARE(FirstAmountGreedyLoses(table, greedy), std::optional<int>(6));
+}
+
+void TestGreedyOptimal::tableSplitFollowsGreedyRule() {
+    // Two rounds of the largest denomination cover every remainder of the
+    // table and the division in front of it.
+    for (split::Amount amount = 0; amount < 2 * split::Denominations[0]; ++amount) {
+        QCOMPARE(split::SplitAmount(amount), split::GreedySplit(amount));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestGreedyOptimal)
