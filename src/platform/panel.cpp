@@ -1,0 +1,75 @@
+#include "platform/panel.h"
+
+#include <QPainter>
+
+namespace platform {
+namespace {
+
+// Draws `width` rings inside `rect`, the top and left edges in `topLeft` and
+// the bottom and right edges in `bottomRight`, and shrinks `rect` past them.
+void DrawFrame(QPainter& painter, QRect& rect, const QColor& topLeft, const QColor& bottomRight,
+               int width) {
+    for (int ring = 0; ring < width && rect.width() > 0 && rect.height() > 0; ++ring) {
+        painter.fillRect(rect.left(), rect.top(), rect.width(), 1, topLeft);
+        painter.fillRect(rect.left(), rect.top(), 1, rect.height(), topLeft);
+        painter.fillRect(rect.left(), rect.bottom(), rect.width(), 1, bottomRight);
+        painter.fillRect(rect.right(), rect.top(), 1, rect.height(), bottomRight);
+        rect.adjust(1, 1, -1, -1);
+    }
+}
+
+void DrawBevel(QPainter& painter, QRect& rect, const QPalette& palette, Panel::Bevel bevel,
+               int width) {
+    const QColor light = palette.color(QPalette::Light);
+    const QColor dark = palette.color(QPalette::Dark);
+    switch (bevel) {
+    case Panel::Raised:
+        DrawFrame(painter, rect, light, dark, width);
+        break;
+    case Panel::Lowered:
+        DrawFrame(painter, rect, dark, light, width);
+        break;
+    case Panel::None:
+        break;
+    }
+}
+
+} // namespace
+
+Panel::Panel(QWidget* parent) : QFrame(parent) {
+    // Panels are opaque in the palette's window colour.
+    setAutoFillBackground(true);
+}
+
+void Panel::setBevelOuter(Bevel bevel) {
+    bevelOuter_ = bevel;
+    update();
+}
+
+void Panel::setBevelInner(Bevel bevel) {
+    bevelInner_ = bevel;
+    update();
+}
+
+void Panel::setSingleBorder(bool single) {
+    singleBorder_ = single;
+    update();
+}
+
+void Panel::setBevelWidth(int width) {
+    bevelWidth_ = width;
+    update();
+}
+
+void Panel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QRect rect = this->rect();
+    if (singleBorder_) {
+        const QColor line = palette().color(QPalette::Shadow);
+        DrawFrame(painter, rect, line, line, 1);
+    }
+    DrawBevel(painter, rect, palette(), bevelOuter_, bevelWidth_);
+    DrawBevel(painter, rect, palette(), bevelInner_, bevelWidth_);
+}
+
+} // namespace platform

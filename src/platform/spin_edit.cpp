@@ -1,0 +1,275 @@
+#include "platform/spin_edit.h"
+
+#include "platform/int_text.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace platform {
+namespace {
+
+constexpr int SpinButtonWidth = 15;
+constexpr int RepeatDelayMs = 400;
+constexpr int RepeatIntervalMs = 100;
+
+bool IsEnter(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+bool IsEditingKey(int key) {
+    switch (key) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Qt::KeyboardModifiers ModifiersBeyond(const QKeyEvent& event, Qt::KeyboardModifiers ignored) {
+    return event.modifiers() & ~ignored;
+}
+
+// Whether QLineEdit would insert the event's text: printable text, unless
+// Ctrl is held without Alt (Ctrl+Alt is AltGr on some keyboards).
+bool InsertsText(const QKeyEvent& event) {
+    const QString text = event.text();
+    if (text.isEmpty()) {
+        return false;
+    }
+    const QChar first = text.front();
+    if (!first.isPrint() && first.category() != QChar::Other_Format) {
+        return false;
+    }
+    return ModifiersBeyond(event, Qt::ShiftModifier | Qt::KeypadModifier) != Qt::ControlModifier;
+}
+
+// The keys the field needs even when a window shortcut uses them. Every other
+// Ctrl or Alt combination (Ctrl+A, Ctrl+K …) is left to the menus, although
+// QLineEdit would claim some of them.
+bool ClaimsKey(const QKeyEvent& event) {
+    static constexpr QKeySequence::StandardKey Clipboard[] = {
+        QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste, QKeySequence::Undo};
+    if (std::any_of(std::begin(Clipboard), std::end(Clipboard),
+                    [&event](QKeySequence::StandardKey key) { return event.matches(key); })) {
+        return true;
+    }
+    if (IsEditingKey(event.key())) {
+        // Shift extends the selection, Ctrl moves or deletes by words.
+        const auto ignored = Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier;
+        return ModifiersBeyond(event, ignored) == Qt::NoModifier;
+    }
+    if (ModifiersBeyond(event, Qt::ShiftModifier | Qt::KeypadModifier) != Qt::NoModifier) {
+        return false;
+    }
+    return event.key() < Qt::Key_Escape || IsEnter(event);
+}
+
+int StepsOf(const QKeyEvent& event) {
+    if (ModifiersBeyond(event, Qt::KeypadModifier) != Qt::NoModifier) {
+        return 0;
+    }
+    switch (event.key()) {
+    case Qt::Key_Up:
+        return 1;
+    case Qt::Key_Down:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+bool SelectsAllOnFocus(Qt::FocusReason reason, bool firstFocus) {
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+        return true;
+    case Qt::ActiveWindowFocusReason:
+        // A window shown for the first time hands the field its focus this
+        // way; later re-activation keeps the selection the user left.
+        return firstFocus;
+    default:
+        // A mouse click places the caret.
+        return false;
+    }
+}
+
+} // namespace
+
+SpinEdit::SpinEdit(QWidget* parent) : QLineEdit(parent) {
+    setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText);
+    upButton_ = addSpinButton(Qt::UpArrow, 1);
+    upButton_->setObjectName(QStringLiteral("upButton"));
+    downButton_ = addSpinButton(Qt::DownArrow, -1);
+    downButton_->setObjectName(QStringLiteral("downButton"));
+    setTextMargins(0, 0, SpinButtonWidth, 0);
+    placeSpinButtons();
+}
+
+std::int32_t SpinEdit::value() const {
+    return checkedValue().value_or(minValue_);
+}
+
+std::optional<std::int32_t> SpinEdit::checkedValue() const {
+    const IntText read = TextToInt(text().toStdString());
+    switch (read.Status) {
+    case IntTextStatus::Number:
+        return clamped(read.Value);
+    case IntTextStatus::TooLarge:
+        return std::nullopt;
+    case IntTextStatus::NotNumber:
+        break;
+    }
+    return minValue_;
+}
+
+void SpinEdit::setValue(std::int32_t value) {
+    setText(QString::fromStdString(IntToText(clamped(value))));
+}
+
+void SpinEdit::stepBy(int steps) {
+    if (isReadOnly()) {
+        refuse();
+        return;
+    }
+    // Unsigned arithmetic wraps instead of overflowing.
+    const auto step = static_cast<std::int32_t>(static_cast<std::uint32_t>(steps) *
+                                                static_cast<std::uint32_t>(increment_));
+    if (hasRange()) {
+        setValue(clamped(std::int64_t{value()} + step));
+    } else {
+        setText(QString::fromStdString(SteppedText(text().toStdString(), step, minValue_)));
+    }
+}
+
+bool SpinEdit::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        key->setAccepted(ClaimsKey(*key));
+        return true;
+    }
+    return QLineEdit::event(event);
+}
+
+void SpinEdit::keyPressEvent(QKeyEvent* event) {
+    if (const int steps = StepsOf(*event); steps != 0) {
+        stepBy(steps);
+        event->accept();
+        return;
+    }
+    if (IsEnter(*event) || (InsertsText(*event) && !acceptsTyped(event->text()))) {
+        // Accepted, so that a refused key (Enter above all) never reaches the
+        // window.
+        refuse();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void SpinEdit::inputMethodEvent(QInputMethodEvent* event) {
+    const QString commit = event->commitString();
+    if (commit.isEmpty() || acceptsTyped(commit)) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    refuse();
+    QInputMethodEvent withoutCommit(event->preeditString(), event->attributes());
+    QLineEdit::inputMethodEvent(&withoutCommit);
+}
+
+void SpinEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    if (SelectsAllOnFocus(event->reason(), !focusedBefore_)) {
+        selectAll();
+    }
+    focusedBefore_ = true;
+}
+
+void SpinEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    placeSpinButtons();
+}
+
+std::int32_t SpinEdit::clamped(std::int64_t value) const {
+    if (hasRange()) {
+        value = std::clamp<std::int64_t>(value, minValue_, maxValue_);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+bool SpinEdit::isTypeable(const QString& typed) const {
+    const QString separator = locale().decimalPoint();
+    for (qsizetype i = 0; i < typed.size();) {
+        if (!separator.isEmpty() && QStringView(typed).sliced(i).startsWith(separator)) {
+            i += separator.size();
+            continue;
+        }
+        const QChar c = typed.at(i);
+        if (!((c >= u'0' && c <= u'9') || c == u'+' || c == u'-')) {
+            return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
+bool SpinEdit::fitsTypingLimit(const QString& typed) const {
+    if (typingLimit_ <= 0) {
+        return true;
+    }
+    return text().size() - selectedText().size() + typed.size() <= typingLimit_;
+}
+
+bool SpinEdit::acceptsTyped(const QString& typed) const {
+    return isTypeable(typed) && fitsTypingLimit(typed);
+}
+
+void SpinEdit::refuse() {
+    QApplication::beep();
+    emit beeped();
+}
+
+QToolButton* SpinEdit::addSpinButton(Qt::ArrowType arrow, int steps) {
+    auto* button = new QToolButton(this);
+    button->setArrowType(arrow);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::ArrowCursor);
+    button->setAutoRepeat(true);
+    button->setAutoRepeatDelay(RepeatDelayMs);
+    button->setAutoRepeatInterval(RepeatIntervalMs);
+    // Step as soon as the button goes down, like the system's spin buttons.
+    // Auto-repeat emits pressed() again on every repeat; release adds none.
+    connect(button, &QToolButton::pressed, this, [this, steps] { stepBy(steps); });
+    return button;
+}
+
+void SpinEdit::placeSpinButtons() {
+    int frame = 0;
+    if (hasFrame()) {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    }
+    const QRect inner = rect().adjusted(frame, frame, -frame, -frame);
+    const int left = inner.right() + 1 - SpinButtonWidth;
+    const int upHeight = (inner.height() + 1) / 2;
+    upButton_->setGeometry(left, inner.top(), SpinButtonWidth, upHeight);
+    downButton_->setGeometry(left, inner.top() + upHeight, SpinButtonWidth,
+                             inner.height() - upHeight);
+}
+
+} // namespace platform

@@ -1,0 +1,248 @@
+#include "platform/flat_speed_button.h"
+#include "platform/label.h"
+#include "platform/panel.h"
+#include "platform/tool_bar.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using platform::FlatSpeedButton;
+using platform::Label;
+using platform::Panel;
+using platform::ToolBar;
+
+namespace {
+
+// Distinct colours for the roles the widgets paint with, one letter each.
+const QColor LightColour(250, 250, 200);
+const QColor DarkColour(100, 100, 100);
+const QColor ShadowColour(10, 10, 10);
+const QColor WindowColour(20, 40, 160);
+
+QPalette TestPalette() {
+    QPalette palette;
+    palette.setColor(QPalette::Light, LightColour);
+    palette.setColor(QPalette::Dark, DarkColour);
+    palette.setColor(QPalette::Shadow, ShadowColour);
+    palette.setColor(QPalette::Window, WindowColour);
+    return palette;
+}
+
+QColor ColourOf(QChar role) {
+    switch (role.unicode()) {
+    case u'L':
+        return LightColour;
+    case u'D':
+        return DarkColour;
+    case u'S':
+        return ShadowColour;
+    default:
+        return WindowColour;
+    }
+}
+
+QChar RoleAt(const QImage& image, QPoint at) {
+    for (const QChar role : {u'L', u'D', u'S', u'W'}) {
+        if (image.pixelColor(at) == ColourOf(role)) {
+            return role;
+        }
+    }
+    return u'?';
+}
+
+// The role letters of `length` pixels along a diagonal of `image`.
+QString Diagonal(const QImage& image, QPoint from, QPoint direction, int length) {
+    QString roles;
+    for (int i = 0; i < length; ++i) {
+        roles += RoleAt(image, from + direction * i);
+    }
+    return roles;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Panel::Bevel)
+
+class TestFormLayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void flatButtonClicksWithoutTakingFocus();
+    void flatButtonHasNoAccessKey();
+    void flatButtonFrameFollowsMouse();
+    void panelBevels_data();
+    void panelBevels();
+    void labelFitsItsText_data();
+    void labelFitsItsText();
+    void toolBarFollowsParentWidth();
+};
+
+void TestFormLayer::flatButtonClicksWithoutTakingFocus() {
+    QWidget window;
+    window.resize(200, 80);
+    auto* edit = new QLineEdit(&window);
+    auto* button = new FlatSpeedButton(&window);
+    button->setGeometry(2, 40, 136, 24);
+    button->setText(QStringLiteral("ROZDELIŤ"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    QSignalSpy clicked(button, &FlatSpeedButton::clicked);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    QVERIFY(edit->hasFocus());
+}
+
+void TestFormLayer::flatButtonHasNoAccessKey() {
+    QWidget window;
+    auto* button = new FlatSpeedButton(&window);
+    button->setText(QStringLiteral("&OK"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy clicked(button, &FlatSpeedButton::clicked);
+
+    QTest::keyClick(&window, Qt::Key_O, Qt::AltModifier);
+    QTest::qWait(200); // a mnemonic would click after a short animation
+
+    QCOMPARE(clicked.count(), 0);
+    QCOMPARE(button->text(), QStringLiteral("&OK"));
+}
+
+void TestFormLayer::flatButtonFrameFollowsMouse() {
+    QWidget window;
+    window.resize(200, 80);
+    auto* elsewhere = new QWidget(&window);
+    // Where the pointer starts, away from the button.
+    elsewhere->setGeometry(0, 0, 200, 30);
+    auto* button = new FlatSpeedButton(&window);
+    button->setGeometry(2, 40, 63, 22);
+    button->setPalette(TestPalette());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // The role letters of the top-left and bottom-right pixels.
+    const auto corners = [button] {
+        const QImage image = button->grab().toImage();
+        return QString(RoleAt(image, QPoint(0, 0))) +
+               RoleAt(image, QPoint(image.width() - 1, image.height() - 1));
+    };
+
+    QTest::mouseMove(elsewhere);
+    QCOMPARE(corners(), QStringLiteral("WW")); // flat
+    QTest::mouseMove(button);
+    QCOMPARE(corners(), QStringLiteral("LD")); // raised
+    QTest::mouseMove(elsewhere);
+    QCOMPARE(corners(), QStringLiteral("WW"));
+    QTest::mouseMove(button);
+    QTest::mousePress(button, Qt::LeftButton);
+    QCOMPARE(corners(), QStringLiteral("DL")); // sunken
+    QTest::mouseRelease(button, Qt::LeftButton);
+    QCOMPARE(corners(), QStringLiteral("LD"));
+    QTest::mouseMove(elsewhere);
+    QCOMPARE(corners(), QStringLiteral("WW"));
+}
+
+void TestFormLayer::panelBevels_data() {
+    QTest::addColumn<Panel::Bevel>("outer");
+    QTest::addColumn<Panel::Bevel>("inner");
+    QTest::addColumn<bool>("singleBorder");
+    QTest::addColumn<int>("bevelWidth");
+    // Role letters of the pixels going inwards from the top-left corner and
+    // from the bottom-right corner.
+    QTest::addColumn<QString>("fromTopLeft");
+    QTest::addColumn<QString>("fromBottomRight");
+
+    QTest::newRow("raised") << Panel::Raised << Panel::None << false << 1 << "LWW"
+                            << "DWW";
+    QTest::newRow("lowered outer, raised inner")
+        << Panel::Lowered << Panel::Raised << false << 1 << "DLW"
+        << "LDW";
+    QTest::newRow("single border, raised") << Panel::Raised << Panel::None << true << 1 << "SLW"
+                                           << "SDW";
+    QTest::newRow("no bevel") << Panel::None << Panel::None << false << 1 << "WWW"
+                              << "WWW";
+    QTest::newRow("two pixels raised") << Panel::Raised << Panel::None << false << 2 << "LLW"
+                                       << "DDW";
+}
+
+void TestFormLayer::panelBevels() {
+    QFETCH(Panel::Bevel, outer);
+    QFETCH(Panel::Bevel, inner);
+    QFETCH(bool, singleBorder);
+    QFETCH(int, bevelWidth);
+    QFETCH(QString, fromTopLeft);
+    QFETCH(QString, fromBottomRight);
+
+    Panel panel;
+    panel.resize(72, 30);
+    panel.setPalette(TestPalette());
+    panel.setBevelOuter(outer);
+    panel.setBevelInner(inner);
+    panel.setSingleBorder(singleBorder);
+    panel.setBevelWidth(bevelWidth);
+
+    const QImage image = panel.grab().toImage();
+
+    QCOMPARE(Diagonal(image, QPoint(0, 0), QPoint(1, 1), 3), fromTopLeft);
+    QCOMPARE(Diagonal(image, QPoint(71, 29), QPoint(-1, -1), 3), fromBottomRight);
+    QCOMPARE(image.pixelColor(36, 15), WindowColour);
+}
+
+void TestFormLayer::labelFitsItsText_data() {
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("one digit") << "1";
+    QTest::newRow("six digits") << "200000";
+    QTest::newRow("description") << "Päťdesiatkorunáčky:";
+}
+
+void TestFormLayer::labelFitsItsText() {
+    QFETCH(QString, text);
+
+    QWidget parent;
+    auto* label = new Label(&parent);
+    label->setGeometry(120, 32, 6, 13);
+    label->setText(QStringLiteral("0"));
+    const int zeroWidth = label->width();
+
+    label->setText(text);
+    QCOMPARE(label->pos(), QPoint(120, 32));
+    QCOMPARE(label->size(), label->sizeHint());
+    QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(text));
+    if (text.size() > 1) {
+        QVERIFY(label->width() > zeroWidth);
+    }
+
+    // The property route, as a form description takes it, fits as well.
+    label->setProperty("text", QStringLiteral("0"));
+    QCOMPARE(label->width(), zeroWidth);
+}
+
+void TestFormLayer::toolBarFollowsParentWidth() {
+    QWidget parent;
+    parent.resize(443, 200);
+    auto* bar = new ToolBar(&parent);
+    bar->setGeometry(5, 0, 100, 9);
+    bar->setPalette(TestPalette());
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QCOMPARE(bar->geometry(), QRect(0, 0, 443, 9));
+
+    parent.resize(600, 200);
+    QCOMPARE(bar->geometry(), QRect(0, 0, 600, 9));
+    parent.resize(300, 250);
+    QCOMPARE(bar->geometry(), QRect(0, 0, 300, 9));
+
+    // The etched edge along the top: dark over light.
+    const QImage image = bar->grab().toImage();
+    QCOMPARE(image.pixelColor(150, 0), DarkColour);
+    QCOMPARE(image.pixelColor(150, 1), LightColour);
+}
+
+QTEST_MAIN(TestFormLayer)
+#include "tst_form_layer.moc"

@@ -1,0 +1,510 @@
+#include "platform/spin_edit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+#include <optional>
+
+using platform::SpinEdit;
+
+namespace {
+
+// The window around the field; it records the keys that reach it.
+class Window : public QWidget {
+public:
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { keys.append(event->key()); }
+};
+
+enum class Stepper { UpKey, DownKey, UpButton, DownButton };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Stepper)
+
+class TestSpinEdit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void typedKeys_data();
+    void typedKeys();
+    void typingLimit_data();
+    void typingLimit();
+    void inputMethodCommit_data();
+    void inputMethodCommit();
+    void pasteIsNeitherFilteredNorLimited_data();
+    void pasteIsNeitherFilteredNorLimited();
+    void stepping_data();
+    void stepping();
+    void spinButtonsRepeatAndStayAside();
+    void value_data();
+    void value();
+    void focusLossKeepsText_data();
+    void focusLossKeepsText();
+    void setValueWritesText();
+    void focusSelection_data();
+    void focusSelection();
+    void tabSelectsAllMouseDoesNot();
+    void shortcutOverride_data();
+    void shortcutOverride();
+    void windowShortcutWins_data();
+    void windowShortcutWins();
+
+private:
+    std::unique_ptr<Window> window;
+    QLineEdit* neighbour = nullptr;
+    SpinEdit* edit = nullptr;
+};
+
+void TestSpinEdit::init() {
+    window = std::make_unique<Window>();
+    window->resize(200, 80);
+    neighbour = new QLineEdit(window.get());
+    neighbour->setGeometry(0, 0, 145, 22);
+    edit = new SpinEdit(window.get());
+    edit->setGeometry(0, 30, 145, 22);
+    edit->setTypingLimit(10);
+    edit->setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    edit->setFocus();
+    QVERIFY(edit->hasFocus());
+}
+
+void TestSpinEdit::cleanup() {
+    window.reset();
+}
+
+void TestSpinEdit::typedKeys_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("keyText");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("beeps");
+
+    const QString sk = QStringLiteral("sk_SK");
+    const QString en = QStringLiteral("en_US");
+    const Qt::KeyboardModifiers none;
+    // Every row types into a field that shows "12" with the caret at the end.
+    QTest::newRow("digit") << sk << int(Qt::Key_7) << "7" << none << "127" << false;
+    QTest::newRow("keypad digit") << sk << int(Qt::Key_0) << "0"
+                                  << Qt::KeyboardModifiers(Qt::KeypadModifier) << "120" << false;
+    QTest::newRow("plus") << sk << int(Qt::Key_Plus) << "+"
+                          << Qt::KeyboardModifiers(Qt::ShiftModifier) << "12+" << false;
+    QTest::newRow("minus") << sk << int(Qt::Key_Minus) << "-" << none << "12-" << false;
+    QTest::newRow("comma, Slovak separator")
+        << sk << int(Qt::Key_Comma) << "," << none << "12," << false;
+    QTest::newRow("period, not Slovak") << sk << int(Qt::Key_Period) << "." << none << "12" << true;
+    QTest::newRow("period, English separator")
+        << en << int(Qt::Key_Period) << "." << none << "12." << false;
+    QTest::newRow("comma, not English") << en << int(Qt::Key_Comma) << "," << none << "12" << true;
+    QTest::newRow("letter") << sk << int(Qt::Key_A) << "a" << none << "12" << true;
+    QTest::newRow("capital letter")
+        << sk << int(Qt::Key_X) << "X" << Qt::KeyboardModifiers(Qt::ShiftModifier) << "12" << true;
+    QTest::newRow("hex prefix") << sk << int(Qt::Key_Dollar) << "$"
+                                << Qt::KeyboardModifiers(Qt::ShiftModifier) << "12" << true;
+    QTest::newRow("space") << sk << int(Qt::Key_Space) << " " << none << "12" << true;
+    QTest::newRow("non-ASCII digit")
+        << sk << int(Qt::Key_unknown) << QString(QChar(0x0663)) << none << "12" << true;
+    QTest::newRow("Alt+letter") << sk << int(Qt::Key_Z) << "z"
+                                << Qt::KeyboardModifiers(Qt::AltModifier) << "12" << true;
+    QTest::newRow("Return") << sk << int(Qt::Key_Return) << "\r" << none << "12" << true;
+    QTest::newRow("keypad Enter") << sk << int(Qt::Key_Enter) << "\r"
+                                  << Qt::KeyboardModifiers(Qt::KeypadModifier) << "12" << true;
+    QTest::newRow("Backspace") << sk << int(Qt::Key_Backspace) << "\b" << none << "1" << false;
+}
+
+void TestSpinEdit::typedKeys() {
+    QFETCH(QString, locale);
+    QFETCH(int, key);
+    QFETCH(QString, keyText);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, expected);
+    QFETCH(bool, beeps);
+
+    edit->setLocale(QLocale(locale));
+    edit->setText(QStringLiteral("12"));
+    QSignalSpy beeped(edit, &SpinEdit::beeped);
+
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key), keyText, modifiers);
+
+    QCOMPARE(edit->text(), expected);
+    QCOMPARE(beeped.count(), beeps ? 1 : 0);
+    // Refused or typed, the key stops at the field.
+    QVERIFY(!window->keys.contains(key));
+}
+
+void TestSpinEdit::typingLimit_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionLength");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("beeps");
+
+    // The field takes ten typed characters; "5" is typed in each row.
+    QTest::newRow("tenth character") << "123456789" << 9 << 0 << "1234567895" << false;
+    QTest::newRow("eleventh character") << "1000000000" << 10 << 0 << "1000000000" << true;
+    QTest::newRow("over one selected at the limit")
+        << "1000000000" << 0 << 1 << "5000000000" << false;
+    QTest::newRow("over all selected at the limit") << "1000000000" << 0 << 10 << "5" << false;
+    QTest::newRow("pasted beyond the limit") << "123456789012" << 12 << 0 << "123456789012" << true;
+}
+
+void TestSpinEdit::typingLimit() {
+    QFETCH(QString, text);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionLength);
+    QFETCH(QString, expected);
+    QFETCH(bool, beeps);
+
+    edit->setText(text);
+    edit->setSelection(selectionStart, selectionLength);
+    QSignalSpy beeped(edit, &SpinEdit::beeped);
+
+    QTest::keyClick(edit, Qt::Key_5);
+
+    QCOMPARE(edit->text(), expected);
+    QCOMPARE(beeped.count(), beeps ? 1 : 0);
+}
+
+void TestSpinEdit::inputMethodCommit_data() {
+    QTest::addColumn<QString>("commit");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("beeps");
+
+    // Every row commits into a field that shows "12" with the caret at the end.
+    QTest::newRow("digits") << "34"
+                            << "1234" << false;
+    QTest::newRow("digits and a letter") << "3a"
+                                         << "12" << true;
+    QTest::newRow("beyond the typing limit") << "345678901"
+                                             << "12" << true;
+}
+
+void TestSpinEdit::inputMethodCommit() {
+    QFETCH(QString, commit);
+    QFETCH(QString, expected);
+    QFETCH(bool, beeps);
+
+    edit->setText(QStringLiteral("12"));
+    QSignalSpy beeped(edit, &SpinEdit::beeped);
+
+    QInputMethodEvent event;
+    event.setCommitString(commit);
+    QApplication::sendEvent(edit, &event);
+
+    QCOMPARE(edit->text(), expected);
+    QCOMPARE(beeped.count(), beeps ? 1 : 0);
+}
+
+void TestSpinEdit::pasteIsNeitherFilteredNorLimited_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("hexadecimal") << ""
+                                 << "$10"
+                                 << "$10";
+    QTest::newRow("twelve characters") << ""
+                                       << "123456789012"
+                                       << "123456789012";
+    QTest::newRow("onto a full field") << "1000000000"
+                                       << "77"
+                                       << "100000000077";
+    QTest::newRow("letters") << "1"
+                             << "abc"
+                             << "1abc";
+}
+
+void TestSpinEdit::pasteIsNeitherFilteredNorLimited() {
+    QFETCH(QString, text);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, expected);
+
+    edit->setText(text);
+    QApplication::clipboard()->setText(clipboard);
+    QSignalSpy beeped(edit, &SpinEdit::beeped);
+
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+
+    QCOMPARE(edit->text(), expected);
+    QCOMPARE(beeped.count(), 0);
+}
+
+void TestSpinEdit::stepping_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Stepper>("stepper");
+    QTest::addColumn<int>("increment");
+    QTest::addColumn<int>("minValue");
+    QTest::addColumn<int>("maxValue");
+    QTest::addColumn<QString>("expected");
+
+    const auto up = Stepper::UpKey;
+    const auto down = Stepper::DownKey;
+    QTest::newRow("Up") << "41" << up << 1 << 0 << 0 << "42";
+    QTest::newRow("Down") << "41" << down << 1 << 0 << 0 << "40";
+    QTest::newRow("hexadecimal text") << "$10" << up << 1 << 0 << 0 << "17";
+    QTest::newRow("below zero, no clamping") << "0" << down << 1 << 0 << 0 << "-1";
+    QTest::newRow("wraps at the top") << "2147483647" << up << 1 << 0 << 0 << "-2147483648";
+    QTest::newRow("wraps at the bottom") << "-2147483648" << down << 1 << 0 << 0 << "2147483647";
+    QTest::newRow("not a number steps from the minimum") << "abc" << up << 1 << 0 << 0 << "1";
+    QTest::newRow("too large steps from the minimum")
+        << "9999999999" << down << 1 << 0 << 0 << "-1";
+    QTest::newRow("increment") << "41" << up << 5 << 0 << 0 << "46";
+    QTest::newRow("up button") << "41" << Stepper::UpButton << 1 << 0 << 0 << "42";
+    QTest::newRow("down button") << "41" << Stepper::DownButton << 1 << 0 << 0 << "40";
+    QTest::newRow("range clamps the step") << "10" << up << 1 << 0 << 10 << "10";
+    QTest::newRow("range clamps the value read") << "-5" << up << 1 << 0 << 10 << "1";
+}
+
+void TestSpinEdit::stepping() {
+    QFETCH(QString, text);
+    QFETCH(Stepper, stepper);
+    QFETCH(int, increment);
+    QFETCH(int, minValue);
+    QFETCH(int, maxValue);
+    QFETCH(QString, expected);
+
+    edit->setText(text);
+    edit->setIncrement(increment);
+    edit->setMinValue(minValue);
+    edit->setMaxValue(maxValue);
+    QSignalSpy beeped(edit, &SpinEdit::beeped);
+
+    const auto button = [this](const char* name) {
+        return edit->findChild<QToolButton*>(QString::fromLatin1(name));
+    };
+    switch (stepper) {
+    case Stepper::UpKey:
+        QTest::keyClick(edit, Qt::Key_Up);
+        break;
+    case Stepper::DownKey:
+        QTest::keyClick(edit, Qt::Key_Down);
+        break;
+    case Stepper::UpButton:
+        QTest::mouseClick(button("upButton"), Qt::LeftButton);
+        break;
+    case Stepper::DownButton:
+        QTest::mouseClick(button("downButton"), Qt::LeftButton);
+        break;
+    }
+
+    // One click or key press is one step, with no beep.
+    QCOMPARE(edit->text(), expected);
+    QCOMPARE(beeped.count(), 0);
+    QVERIFY(edit->hasFocus());
+}
+
+void TestSpinEdit::spinButtonsRepeatAndStayAside() {
+    const auto buttons = edit->findChildren<QToolButton*>();
+    QCOMPARE(buttons.size(), 2);
+    for (const QToolButton* button : buttons) {
+        QVERIFY(button->autoRepeat());
+        QCOMPARE(button->autoRepeatDelay(), 400);
+        QCOMPARE(button->autoRepeatInterval(), 100);
+        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+        // Inside the right edge, and the text stops short of it.
+        QVERIFY(edit->rect().contains(button->geometry()));
+        QVERIFY(button->x() + button->width() >= edit->width() - 3);
+        QVERIFY(edit->textMargins().right() >= button->width());
+    }
+
+    // A step happens on the press itself; the release adds none.
+    auto* up = edit->findChild<QToolButton*>(QStringLiteral("upButton"));
+    edit->setText(QStringLiteral("41"));
+    QTest::mousePress(up, Qt::LeftButton);
+    QCOMPARE(edit->text(), QStringLiteral("42"));
+    QTest::mouseRelease(up, Qt::LeftButton);
+    QCOMPARE(edit->text(), QStringLiteral("42"));
+}
+
+void TestSpinEdit::value_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("minValue");
+    QTest::addColumn<int>("maxValue");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<std::optional<std::int32_t>>("checked");
+
+    using Checked = std::optional<std::int32_t>;
+    QTest::newRow("empty") << "" << 0 << 0 << 0 << Checked(0);
+    QTest::newRow("lone minus") << "-" << 0 << 0 << 0 << Checked(0);
+    QTest::newRow("decimal separator") << "12,5" << 0 << 0 << 0 << Checked(0);
+    QTest::newRow("beyond 32 bits") << "9999999999" << 0 << 0 << 0 << Checked();
+    QTest::newRow("just beyond 32 bits") << "2147483648" << 0 << 0 << 0 << Checked();
+    QTest::newRow("hexadecimal") << "$10" << 0 << 0 << 16 << Checked(16);
+    QTest::newRow("negative") << "-5" << 0 << 0 << -5 << Checked(-5);
+    QTest::newRow("plus sign") << "+5" << 0 << 0 << 5 << Checked(5);
+    QTest::newRow("32-bit minimum") << "-2147483648" << 0 << 0 << INT32_MIN << Checked(INT32_MIN);
+    QTest::newRow("not a number reads the minimum") << "x" << 3 << 0 << 3 << Checked(3);
+    QTest::newRow("clamped to the range") << "500" << 0 << 100 << 100 << Checked(100);
+    QTest::newRow("too large within a range") << "9999999999" << 7 << 100 << 7 << Checked();
+}
+
+void TestSpinEdit::value() {
+    QFETCH(QString, text);
+    QFETCH(int, minValue);
+    QFETCH(int, maxValue);
+    QFETCH(int, value);
+    QFETCH(std::optional<std::int32_t>, checked);
+
+    edit->setMinValue(minValue);
+    edit->setMaxValue(maxValue);
+    edit->setText(text);
+
+    QCOMPARE(edit->value(), value);
+    QCOMPARE(edit->checkedValue(), checked);
+    QCOMPARE(edit->property("value").toInt(), value);
+}
+
+void TestSpinEdit::focusLossKeepsText_data() {
+    value_data();
+}
+
+void TestSpinEdit::focusLossKeepsText() {
+    QFETCH(QString, text);
+
+    edit->setText(text);
+    neighbour->setFocus(Qt::TabFocusReason);
+    QVERIFY(!edit->hasFocus());
+    QCOMPARE(edit->text(), text);
+}
+
+void TestSpinEdit::setValueWritesText() {
+    edit->setValue(-7);
+    QCOMPARE(edit->text(), QStringLiteral("-7"));
+    edit->setProperty("value", 2147483647);
+    QCOMPARE(edit->text(), QStringLiteral("2147483647"));
+    edit->setMaxValue(100);
+    edit->setValue(250);
+    QCOMPARE(edit->text(), QStringLiteral("100"));
+}
+
+void TestSpinEdit::focusSelection_data() {
+    QTest::addColumn<Qt::FocusReason>("reason");
+    QTest::addColumn<QString>("expectedSelection");
+
+    // The field shows "12345" with "23" selected before it loses the focus.
+    QTest::newRow("Tab") << Qt::TabFocusReason << "12345";
+    QTest::newRow("Backtab") << Qt::BacktabFocusReason << "12345";
+    QTest::newRow("shortcut") << Qt::ShortcutFocusReason << "12345";
+    QTest::newRow("program") << Qt::OtherFocusReason << "12345";
+}
+
+void TestSpinEdit::focusSelection() {
+    QFETCH(Qt::FocusReason, reason);
+    QFETCH(QString, expectedSelection);
+
+    edit->setText(QStringLiteral("12345"));
+    edit->setSelection(1, 2);
+    neighbour->setFocus(Qt::TabFocusReason);
+    QVERIFY(!edit->hasFocus());
+
+    edit->setFocus(reason);
+
+    QVERIFY(edit->hasFocus());
+    QCOMPARE(edit->selectedText(), expectedSelection);
+}
+
+void TestSpinEdit::tabSelectsAllMouseDoesNot() {
+    edit->setText(QStringLiteral("12345"));
+    neighbour->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(neighbour, Qt::Key_Tab);
+    QVERIFY(edit->hasFocus());
+    QCOMPARE(edit->selectedText(), QStringLiteral("12345"));
+
+    neighbour->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+    QVERIFY(edit->hasFocus());
+    QVERIFY(!edit->hasSelectedText());
+    QCOMPARE(edit->cursorPosition(), 0);
+}
+
+void TestSpinEdit::shortcutOverride_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("keyText");
+    QTest::addColumn<bool>("claimed");
+
+    const Qt::KeyboardModifiers none;
+    const Qt::KeyboardModifiers ctrl(Qt::ControlModifier);
+    const Qt::KeyboardModifiers shift(Qt::ShiftModifier);
+    QTest::newRow("Ctrl+A") << int(Qt::Key_A) << ctrl << "" << false;
+    QTest::newRow("Ctrl+K") << int(Qt::Key_K) << ctrl << "" << false;
+    QTest::newRow("Alt+P") << int(Qt::Key_P) << Qt::KeyboardModifiers(Qt::AltModifier) << "p"
+                           << false;
+    QTest::newRow("F1") << int(Qt::Key_F1) << none << "" << false;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << none << "" << false;
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << ctrl << "" << true;
+    QTest::newRow("Ctrl+V") << int(Qt::Key_V) << ctrl << "" << true;
+    QTest::newRow("Ctrl+X") << int(Qt::Key_X) << ctrl << "" << true;
+    QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << ctrl << "" << true;
+    QTest::newRow("Shift+Insert") << int(Qt::Key_Insert) << shift << "" << true;
+    QTest::newRow("digit") << int(Qt::Key_5) << none << "5" << true;
+    QTest::newRow("letter, to be refused") << int(Qt::Key_Q) << none << "q" << true;
+    QTest::newRow("Return, to be refused") << int(Qt::Key_Return) << none << "\r" << true;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << "" << true;
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << none << "" << true;
+    QTest::newRow("Shift+Home") << int(Qt::Key_Home) << shift << "" << true;
+    QTest::newRow("Ctrl+Left") << int(Qt::Key_Left) << ctrl << "" << true;
+    QTest::newRow("Up") << int(Qt::Key_Up) << none << "" << true;
+}
+
+void TestSpinEdit::shortcutOverride() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, keyText);
+    QFETCH(bool, claimed);
+
+    QKeyEvent event(QEvent::ShortcutOverride, key, modifiers, keyText);
+    event.ignore(); // as Qt's shortcut map sends it
+    QApplication::sendEvent(edit, &event);
+    QCOMPARE(event.isAccepted(), claimed);
+}
+
+void TestSpinEdit::windowShortcutWins_data() {
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::addColumn<bool>("fires");
+
+    QTest::newRow("Ctrl+A") << QKeySequence(Qt::CTRL | Qt::Key_A) << true;
+    QTest::newRow("Ctrl+K") << QKeySequence(Qt::CTRL | Qt::Key_K) << true;
+    QTest::newRow("Ctrl+C stays with the field") << QKeySequence(Qt::CTRL | Qt::Key_C) << false;
+    QTest::newRow("digit stays with the field") << QKeySequence(Qt::Key_4) << false;
+}
+
+void TestSpinEdit::windowShortcutWins() {
+    QFETCH(QKeySequence, shortcut);
+    QFETCH(bool, fires);
+
+    QAction action(window.get());
+    action.setShortcut(shortcut);
+    window->addAction(&action);
+    QSignalSpy triggered(&action, &QAction::triggered);
+    // With the caret at the start, Ctrl+A would select and Ctrl+K would
+    // delete if the field took them.
+    edit->setText(QStringLiteral("12345"));
+    edit->setCursorPosition(0);
+
+    QTest::keyClick(edit, shortcut[0].key(), shortcut[0].keyboardModifiers());
+
+    QCOMPARE(triggered.count(), fires ? 1 : 0);
+    if (fires) {
+        QCOMPARE(edit->text(), QStringLiteral("12345"));
+        QVERIFY(!edit->hasSelectedText());
+    }
+}
+
+QTEST_MAIN(TestSpinEdit)
+#include "tst_spin_edit.moc"
