@@ -1,0 +1,25 @@
+// Start-up: the application object, its title, the forms in a fixed order, and
+// the event loop, which ends when the main window closes.
+#include "about.h"
+#include "platform/application.h"
+#include "platform/startup_trace.h"
+#include "telo.h"
+
+#include <QApplication>
+#include <QIcon>
+
+namespace trace = platform::startup_trace;
+
+int main(int argc, char* argv[]) {
+    trace::mark("main");
+    platform::Application application(argc, argv);
+    application.setTitle(QStringLiteral("KavloTRIMESK 1.0"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/program-icon.png")));
+    trace::mark("application object");
+    application.createForm(Form1);
+    trace::mark("main window built");
+    application.createForm(AboutBox);
+    trace::mark("about box built");
+    trace::markFirstPaint(Form1);
+    return application.run();
+}

@@ -1,0 +1,70 @@
+#include "telo.h"
+
+#include "about.h"
+#include "platform/simple_message_box.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// The client area under the menu, as designed.
+constexpr QSize ClientSize(443, 252);
+constexpr QPoint DesignedPlace(202, 125);
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setupUi(this);
+    // Sizeable, with no maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    resize(ClientSize.width(), ClientSize.height() + MainMenu1->sizeHint().height());
+    move(DesignedPlace);
+    for (const ResultRow& row : ResultRows()) {
+        ShowCount(row, row.Count->text());
+    }
+}
+
+std::array<TForm1::ResultRow, split::DenominationCount> TForm1::ResultRows() const {
+    // In the order of split::Denominations.
+    return {{{Label2, c5000},
+             {Label3, c1000},
+             {Label4, c500},
+             {Label5, c200},
+             {Label6, c100},
+             {Label7, c50},
+             {Label8, c20},
+             {Label9, c10},
+             {Label10, c5},
+             {Label11, c2},
+             {Label12, c1}}};
+}
+
+void TForm1::ShowCount(const ResultRow& row, const QString& count) {
+    row.Count->setText(count);
+    // A screen reader reads the count together with what it counts.
+    row.Count->setAccessibleName(row.Description->text() + QLatin1Char(' ') + count);
+}
+
+void TForm1::Button1Click() {
+    const split::SplitOutcome outcome = split::SplitCommand(cislo->checkedValue());
+    if (!outcome.Accepted) {
+        platform::showSimpleMessage(QString::fromStdString(outcome.Message));
+        return;
+    }
+    setWindowTitle(QString::fromStdString(outcome.Title));
+    const auto rows = ResultRows();
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        ShowCount(rows[row], QString::fromStdString(outcome.CountTexts[row]));
+    }
+    Result = outcome.Result;
+}
+
+void TForm1::Skoni1Click() {
+    close();
+}
+
+void TForm1::About1Click() {
+    AboutBox->exec();
+}

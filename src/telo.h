@@ -1,0 +1,38 @@
+// The main window: the amount field, the split button, the eleven result rows
+// and the menu. Everything it shows comes from its form description and from
+// the split command; it does no arithmetic of its own.
+#pragma once
+
+#include "split/amount_split.h"
+#include "ui_telo.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class TForm1 : public QMainWindow, private Ui::TForm1 {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    // The outcome of the last accepted split; all zero before the first.
+    const split::TSplitResult& LastResult() const { return Result; }
+
+private slots:
+    void Button1Click();
+    void Skoni1Click();
+    void About1Click();
+
+private:
+    struct ResultRow {
+        platform::Label* Description;
+        platform::Label* Count;
+    };
+    std::array<ResultRow, split::DenominationCount> ResultRows() const;
+    static void ShowCount(const ResultRow& row, const QString& count);
+
+    split::TSplitResult Result;
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,209 @@
+#include "about.h"
+#include "modal_closer.h"
+#include "platform/application.h"
+#include "platform/flat_speed_button.h"
+#include "platform/label.h"
+#include "platform/spin_edit.h"
+#include "telo.h"
+
+#include <QAction>
+#include <QMessageBox>
+#include <QTest>
+
+namespace {
+
+const QString StartTitle = QStringLiteral("KavloTRIMESK 1.0");
+const QString Rejection = QStringLiteral("Zadané číslo musí byť v rozsahu 0 až 1 000 000 000!");
+const QStringList CountNames = {"c5000", "c1000", "c500", "c200", "c100", "c50",
+                                "c20",   "c10",   "c5",   "c2",   "c1"};
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startUpState();
+    void acceptedSplit_data();
+    void acceptedSplit();
+    void rejectionKeepsLastResult_data();
+    void rejectionKeepsLastResult();
+    void enterDoesNotSplit();
+    void steppingDoesNotSplit();
+    void countsReadWithTheirRows();
+    void exitShortcutWinsOverField();
+    void closeMenuItemClosesWindow();
+
+private:
+    platform::SpinEdit* field() const { return form->findChild<platform::SpinEdit*>("cislo"); }
+    QStringList counts() const;
+    void enterAmount(const QString& text);
+    QList<ModalCloser::Seen> clickSplit();
+
+    TForm1* form = nullptr;
+};
+
+void TestMainWindow::init() {
+    form = new TForm1;
+    AboutBox = new TAboutBox;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+}
+
+void TestMainWindow::cleanup() {
+    delete AboutBox;
+    AboutBox = nullptr;
+    delete form;
+    form = nullptr;
+}
+
+QStringList TestMainWindow::counts() const {
+    QStringList texts;
+    for (const QString& name : CountNames) {
+        texts << form->findChild<platform::Label*>(name)->text();
+    }
+    return texts;
+}
+
+void TestMainWindow::enterAmount(const QString& text) {
+    field()->selectAll();
+    QTest::keyClick(field(), Qt::Key_Backspace);
+    // Typing would refuse some of the characters these cases need.
+    field()->insert(text);
+}
+
+QList<ModalCloser::Seen> TestMainWindow::clickSplit() {
+    ModalCloser closer;
+    QTest::mouseClick(form->findChild<platform::FlatSpeedButton*>("Button1"), Qt::LeftButton);
+    return closer.seen();
+}
+
+void TestMainWindow::startUpState() {
+    QCOMPARE(form->windowTitle(), StartTitle);
+    QCOMPARE(field()->text(), QStringLiteral("0"));
+    QCOMPARE(counts(), QStringList(CountNames.size(), QStringLiteral("0")));
+    QCOMPARE(form->pos(), QPoint(202, 125));
+    QCOMPARE(form->centralWidget()->size(), QSize(443, 252));
+    QVERIFY(field()->hasFocus());
+    // Typing replaces the "0" at once.
+    QCOMPARE(field()->selectedText(), QStringLiteral("0"));
+}
+
+void TestMainWindow::acceptedSplit_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("counts");
+
+    QTest::newRow("7389") << "7389"
+                          << "KavloTRIMESK 1.0 - číslo 7389"
+                          << QStringList{"1", "2", "0", "1", "1", "1", "1", "1", "1", "2", "0"};
+    QTest::newRow("maximum") << "1000000000"
+                             << "KavloTRIMESK 1.0 - číslo 1000000000"
+                             << QStringList{"200000", "0", "0", "0", "0", "0",
+                                            "0",      "0", "0", "0", "0"};
+    QTest::newRow("plus sign") << "+5"
+                               << "KavloTRIMESK 1.0 - číslo 5"
+                               << QStringList{"0", "0", "0", "0", "0", "0",
+                                              "0", "0", "1", "0", "0"};
+    QTest::newRow("hexadecimal") << "$10"
+                                 << "KavloTRIMESK 1.0 - číslo 16"
+                                 << QStringList{"0", "0", "0", "0", "0", "0",
+                                                "0", "1", "1", "0", "1"};
+    const QStringList zeros(CountNames.size(), QStringLiteral("0"));
+    const QString zeroTitle = QStringLiteral("KavloTRIMESK 1.0 - číslo 0");
+    QTest::newRow("empty reads as 0") << "" << zeroTitle << zeros;
+    QTest::newRow("lone minus reads as 0") << "-" << zeroTitle << zeros;
+    QTest::newRow("decimal separator reads as 0") << "12,5" << zeroTitle << zeros;
+}
+
+void TestMainWindow::acceptedSplit() {
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    QFETCH(QStringList, counts);
+
+    enterAmount(text);
+    QCOMPARE(clickSplit().size(), 0);
+    QCOMPARE(form->windowTitle(), title);
+    QCOMPARE(this->counts(), counts);
+    QCOMPARE(field()->text(), text); // the program never rewrites the field
+}
+
+void TestMainWindow::rejectionKeepsLastResult_data() {
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("one past maximum") << "1000000001";
+    QTest::newRow("negative") << "-5";
+    QTest::newRow("within 32 bits") << "2000000000";
+    QTest::newRow("beyond 32 bits") << "9999999999";
+    QTest::newRow("pasted beyond 32 bits") << "-99999999999";
+}
+
+void TestMainWindow::rejectionKeepsLastResult() {
+    QFETCH(QString, text);
+
+    enterAmount("7389");
+    clickSplit();
+    const QString title = form->windowTitle();
+    const QStringList before = counts();
+
+    enterAmount(text);
+    const QList<ModalCloser::Seen> seen = clickSplit();
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].Title, StartTitle);
+    QCOMPARE(seen[0].Text, Rejection);
+    QCOMPARE(seen[0].Icon, std::optional(QMessageBox::NoIcon));
+    QCOMPARE(seen[0].Buttons.size(), 1);
+    QCOMPARE(form->windowTitle(), title);
+    QCOMPARE(counts(), before);
+}
+
+void TestMainWindow::enterDoesNotSplit() {
+    enterAmount("7389");
+    ModalCloser closer;
+    QTest::keyClick(field(), Qt::Key_Return);
+    QTest::keyClick(field(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(form->windowTitle(), StartTitle);
+    QCOMPARE(counts(), QStringList(CountNames.size(), QStringLiteral("0")));
+    QCOMPARE(closer.seen().size(), 0);
+}
+
+void TestMainWindow::steppingDoesNotSplit() {
+    enterAmount("41");
+    QTest::keyClick(field(), Qt::Key_Up);
+    QCOMPARE(field()->text(), QStringLiteral("42"));
+    QCOMPARE(form->windowTitle(), StartTitle);
+    QCOMPARE(counts(), QStringList(CountNames.size(), QStringLiteral("0")));
+}
+
+void TestMainWindow::countsReadWithTheirRows() {
+    enterAmount("7389");
+    clickSplit();
+    QCOMPARE(form->findChild<platform::Label*>("c5000")->accessibleName(),
+             QStringLiteral("Päťtisíckorunáčky: 1"));
+    QCOMPARE(form->findChild<platform::Label*>("c2")->accessibleName(),
+             QStringLiteral("Dvojkorunáčky: 2"));
+    QCOMPARE(form->findChild<platform::Label*>("c1")->accessibleName(),
+             QStringLiteral("Korunáčky: 0"));
+}
+
+void TestMainWindow::exitShortcutWinsOverField() {
+    QVERIFY(field()->hasFocus());
+    QTest::keyClick(field(), Qt::Key_K, Qt::ControlModifier);
+    QTRY_VERIFY(!form->isVisible());
+}
+
+void TestMainWindow::closeMenuItemClosesWindow() {
+    form->findChild<QAction*>("Skoni1")->trigger();
+    QTRY_VERIFY(!form->isVisible());
+}
+
+int main(int argc, char* argv[]) {
+    platform::Application application(argc, argv);
+    application.setTitle(QStringLiteral("KavloTRIMESK 1.0"));
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_main_window.moc"
