@@ -1,0 +1,451 @@
+"""A private desktop for driving the built program as a user does.
+
+Desktop starts Xvfb on a free display, a session D-Bus daemon and openbox, and
+ends them again. Program runs one instance of the program on that desktop and
+offers what a user and a screen reader can do with it: read window titles,
+type, press keys, click, drag, close through the window manager, take
+screenshots, and read texts through the accessibility tree (AT-SPI).
+
+Every wait polls with a bound, every process started here is ended by its PID,
+and a failed wait says what it saw last.
+"""
+
+import ctypes
+import os
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+DEFAULT_WAIT = 20.0   # seconds; generous for a loaded two-core CI machine
+SCREEN = (1024, 768)
+
+
+class StepFailed(AssertionError):
+    pass
+
+
+def wait_for(what, read, accept, timeout=DEFAULT_WAIT, interval=0.1):
+    """Polls read() until accept(value) holds; returns the value.
+
+    On timeout raises StepFailed naming what was awaited and what was seen."""
+    deadline = time.monotonic() + timeout
+    seen = None
+    while True:
+        try:
+            seen = read()
+            if accept(seen):
+                return seen
+        except StepFailed:
+            raise
+        except Exception as error:  # a window or object that is not there yet
+            seen = f"<{type(error).__name__}: {error}>"
+        if time.monotonic() >= deadline:
+            raise StepFailed(f"waited {timeout:g} s for {what}; last saw {seen!r}")
+        time.sleep(interval)
+
+
+def end_process(proc, grace=5.0):
+    """Ends a process started by Popen: SIGTERM by PID, then SIGKILL."""
+    if proc is None or proc.poll() is not None:
+        return
+    try:
+        os.kill(proc.pid, signal.SIGTERM)
+        proc.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        os.kill(proc.pid, signal.SIGKILL)
+        proc.wait(timeout=grace)
+    except ProcessLookupError:
+        pass
+
+
+def _stat(pid):
+    """(state, parent PID) of a process, or None when it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return fields[0], int(fields[1])
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+def descendants(pid):
+    """PIDs of every process below pid, deepest first, taken before any of
+    them is ended."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            stat = _stat(int(entry))
+            if stat:
+                children.setdefault(stat[1], []).append(int(entry))
+    found, level = [], children.get(pid, [])
+    while level:
+        found[:0] = level
+        level = [grandchild for child in level for grandchild in children.get(child, [])]
+    return found
+
+
+def become_subreaper():
+    """Makes processes orphaned below this one its children, so that they
+    can be reaped here instead of staying zombies under an init that does
+    not reap."""
+    try:
+        ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
+    except (OSError, AttributeError):
+        pass
+
+
+def end_pids(pids, grace=5.0):
+    """Ends, deepest first and each by its PID, processes that this harness
+    did not start itself but caused to start (services the session bus
+    activated)."""
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            continue
+        deadline = time.monotonic() + grace
+        killed = False
+        while True:
+            stat = _stat(pid)
+            if stat is None:
+                break
+            if stat[1] == os.getpid():
+                try:
+                    os.waitpid(pid, os.WNOHANG)
+                except ChildProcessError:
+                    pass
+            if time.monotonic() >= deadline:
+                if killed:
+                    break  # a zombie whose parent does not reap it
+                killed = True
+                deadline += grace
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            time.sleep(0.05)
+
+
+def spawn(argv, log_path, **kwargs):
+    """Starts a process with its standard error going to log_path."""
+    with open(log_path, "wb") as log:
+        return subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=log, **kwargs)
+
+
+def _read_line_from(fd, what, timeout=DEFAULT_WAIT):
+    """Reads one line that a starting server writes to fd, with a bound."""
+    data = b""
+    deadline = time.monotonic() + timeout
+    while not data.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            raise StepFailed(f"waited {timeout:g} s for {what}; got {data!r}")
+        chunk = os.read(fd, 256)
+        if not chunk:
+            raise StepFailed(f"{what}: the pipe closed after {data!r}")
+        data += chunk
+    return data.decode().strip()
+
+
+class Desktop:
+    """Xvfb, a session bus and openbox, all private to one test run."""
+
+    def __init__(self, log_dir):
+        self.log_dir = log_dir
+        self.procs = []
+        self.bus = None
+        self.env = None
+        self.home = None
+
+    def _log(self, name):
+        return os.path.join(self.log_dir, name + ".log")
+
+    def start(self):
+        become_subreaper()
+        os.makedirs(self.log_dir, exist_ok=True)
+        self.home = tempfile.mkdtemp(prefix="kavlo-e2e-")
+        runtime = os.path.join(self.home, "runtime")
+        os.mkdir(runtime, 0o700)
+
+        # Xvfb picks a free display and writes its number to the pipe.
+        read_end, write_end = os.pipe()
+        xvfb = spawn(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"],
+            self._log("xvfb"), pass_fds=(write_end,))
+        self.procs.append(xvfb)
+        os.close(write_end)
+        try:
+            display = ":" + _read_line_from(read_end, "Xvfb to name its display")
+        finally:
+            os.close(read_end)
+
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
+            "XDG_DATA_HOME": os.path.join(self.home, "data"),
+            "XDG_RUNTIME_DIR": runtime,
+            "LANG": "C.UTF-8",
+            "DISPLAY": display,
+        }
+
+        # The session bus, started with DISPLAY so that the accessibility
+        # bus it activates belongs to this display.
+        read_end, write_end = os.pipe()
+        bus = spawn(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+             f"--print-address={write_end}"],
+            self._log("dbus"), pass_fds=(write_end,), env=env)
+        self.bus = bus
+        self.procs.append(bus)
+        os.close(write_end)
+        try:
+            env["DBUS_SESSION_BUS_ADDRESS"] = _read_line_from(read_end, "the session bus address")
+        finally:
+            os.close(read_end)
+        self.env = env
+
+        wm = spawn(["openbox", "--sm-disable"], self._log("openbox"), env=env)
+        self.procs.append(wm)
+        wait_for("openbox to manage the screen",
+                 lambda: self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
+                 lambda out: "window id" in out)
+
+        # The accessibility client library reads the bus address of this
+        # process, so it may be loaded only now.
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = env["DBUS_SESSION_BUS_ADDRESS"]
+        os.environ["DISPLAY"] = display
+        return self
+
+    def stop(self):
+        # Services that the buses activated detach from their parents and,
+        # this process being a subreaper, end up below it.
+        started = {proc.pid for proc in self.procs}
+        end_pids([pid for pid in descendants(os.getpid()) if pid not in started])
+        for proc in reversed(self.procs):
+            end_process(proc)
+        self.procs.clear()
+        if self.home:
+            shutil.rmtree(self.home, ignore_errors=True)
+
+    def run(self, argv, check=True, timeout=DEFAULT_WAIT):
+        """Runs a short X client (xdotool, xprop, import …); returns stdout."""
+        done = subprocess.run(argv, env=self.env, capture_output=True, timeout=timeout)
+        if check and done.returncode != 0:
+            raise StepFailed(f"{' '.join(argv)} failed ({done.returncode}): "
+                             f"{done.stderr.decode(errors='replace').strip()}")
+        return done.stdout.decode("utf-8", errors="replace")
+
+    def screenshot(self, target, path, frame=False):
+        """Saves an X window ('root' for the whole screen), with the window
+        manager's frame if asked, as PNG; returns its size."""
+        self.run(["import"] + (["-frame"] if frame else []) + ["-window", str(target), path])
+        width, height = self.run(["identify", "-format", "%w %h", path]).split()
+        return int(width), int(height)
+
+
+class Window:
+    """One top-level X window, as the window manager and xdotool see it."""
+
+    def __init__(self, desktop, wid):
+        self.desktop = desktop
+        self.id = wid
+
+    def __repr__(self):
+        try:
+            return f"<window {self.id} {self.title()!r} {self.geometry()}>"
+        except Exception:
+            return f"<window {self.id} gone>"
+
+    def title(self):
+        return self.desktop.run(["xdotool", "getwindowname", str(self.id)]).rstrip("\n")
+
+    def geometry(self):
+        """(x, y, width, height) of the client area, x and y on the screen.
+
+        Read with xwininfo: xdotool's getwindowgeometry counts the frame of a
+        reparenting window manager twice."""
+        out = self.desktop.run(["xwininfo", "-id", str(self.id)])
+        fields = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            fields[key] = value.strip()
+        try:
+            return tuple(int(fields[key]) for key in
+                         ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+        except (KeyError, ValueError):
+            raise StepFailed(f"xwininfo -id {self.id} said: {out.strip()}")
+
+    def prop(self, name):
+        return self.desktop.run(["xprop", "-id", str(self.id), name])
+
+    def frame_extents(self):
+        """(left, right, top, bottom) of the window manager's decoration."""
+        out = self.prop("_NET_FRAME_EXTENTS")
+        if "=" not in out:
+            raise StepFailed(f"no frame extents on {self!r}: {out.strip()}")
+        return tuple(int(v) for v in out.split("=")[1].split(","))
+
+    def states(self):
+        out = self.prop("_NET_WM_STATE")
+        return set(v.strip() for v in out.split("=")[1].split(",")) if "=" in out else set()
+
+    def is_viewable(self):
+        return "IsViewable" in self.desktop.run(["xwininfo", "-id", str(self.id)], check=False)
+
+    def activate(self):
+        """Asks the window manager to give this window the focus, and waits for it."""
+        self.desktop.run(["xdotool", "windowactivate", str(self.id)], check=False)
+        wait_for(f"{self!r} to become the active window",
+                 lambda: self.desktop.run(["xdotool", "getactivewindow"], check=False).strip(),
+                 lambda active: active == str(self.id), timeout=10)
+
+    def close_politely(self):
+        """A close through the window manager (WM_DELETE_WINDOW to the program)."""
+        self.desktop.run(["wmctrl", "-i", "-c", hex(self.id)])
+
+
+class Program:
+    """One running instance of the program under test."""
+
+    def __init__(self, desktop, argv, log_path):
+        self.desktop = desktop
+        env = dict(desktop.env)
+        env.update({
+            "QT_QPA_PLATFORM": "xcb",
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+        })
+        self.log_path = log_path
+        self.proc = spawn(argv, log_path, env=env)
+        self._app = None
+
+    # --- process -----------------------------------------------------------
+
+    def stop(self):
+        end_process(self.proc)
+
+    def wait_exit(self, timeout=DEFAULT_WAIT):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise StepFailed(f"the program (PID {self.proc.pid}) still runs after "
+                             f"{timeout:g} s; its windows: {self.windows()}")
+
+    def stderr_tail(self, lines=20):
+        try:
+            with open(self.log_path, errors="replace") as log:
+                return "".join(log.readlines()[-lines:])
+        except OSError:
+            return ""
+
+    # --- windows -----------------------------------------------------------
+
+    def windows(self):
+        """The program's visible top-level windows."""
+        if self.proc.poll() is not None:
+            return []
+        out = self.desktop.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                str(self.proc.pid)], check=False)
+        found = []
+        for line in out.split():
+            window = Window(self.desktop, int(line))
+            if window.is_viewable():
+                found.append(window)
+        return found
+
+    def window_titled(self, title, timeout=DEFAULT_WAIT):
+        """Waits for exactly one visible window with this exact title."""
+        def titled():
+            return [w for w in self.windows() if w.title() == title]
+        found = wait_for(f"one window titled {title!r} (PID {self.proc.pid})",
+                         lambda: (titled(), self.windows()),
+                         lambda seen: len(seen[0]) == 1, timeout=timeout)
+        return found[0][0]
+
+    def no_window_titled(self, title, timeout=DEFAULT_WAIT):
+        wait_for(f"no visible window titled {title!r}",
+                 self.windows, lambda ws: all(w.title() != title for w in ws), timeout=timeout)
+
+    # --- the accessibility tree ----------------------------------------------
+
+    def app(self, timeout=DEFAULT_WAIT):
+        """The program's node in the AT-SPI tree, found by its PID."""
+        import pyatspi
+
+        def find():
+            desktop = pyatspi.Registry.getDesktop(0)
+            names = []
+            for app in desktop:
+                if app is None:
+                    continue
+                try:
+                    if app.get_process_id() == self.proc.pid:
+                        return app, names
+                    names.append(app.name)
+                except Exception:
+                    continue
+            return None, names
+        if self._app is None:
+            self._app = wait_for(f"the program (PID {self.proc.pid}) in the accessibility tree",
+                                 find, lambda seen: seen[0] is not None, timeout=timeout)[0]
+        self._app.clear_cache()
+        return self._app
+
+    def nodes(self, root=None):
+        """Every accessible below root (the whole program by default), with
+        the top-level window each belongs to: [(node, window_name)]."""
+        root = root or self.app()
+        found = []
+
+        def walk(node, window, depth):
+            for child in node:
+                if child is None:
+                    continue
+                top = child.name if depth == 0 else window
+                found.append((child, top))
+                if depth < 30:
+                    walk(child, top, depth + 1)
+        walk(root, None, 0)
+        return found
+
+    def find(self, role, name=None, window=None, starts=None):
+        """Accessible objects with the given role name ('push button', 'label'
+        …, or a set of them) and name (exact) or name prefix, optionally
+        within one top-level window (given by its accessible name)."""
+        roles = {role} if isinstance(role, str) else set(role)
+        hits = []
+        for node, top in self.nodes():
+            try:
+                if node.getRoleName() not in roles:
+                    continue
+                if window is not None and top != window:
+                    continue
+                if name is not None and node.name != name:
+                    continue
+                if starts is not None and not node.name.startswith(starts):
+                    continue
+                hits.append(node)
+            except Exception:
+                continue
+        return hits
+
+    def describe_tree(self):
+        """Role and name of every accessible, for a failure message."""
+        lines = []
+        for node, top in self.nodes():
+            try:
+                lines.append(f"  [{top}] {node.getRoleName()}: {node.name!r}")
+            except Exception as error:
+                lines.append(f"  [{top}] <{error}>")
+        return "\n".join(lines)
+
+
+def text_of(node):
+    """The text a screen reader reads from a text-bearing accessible."""
+    return node.queryText().getText(0, -1)
