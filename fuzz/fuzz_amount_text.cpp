@@ -1,0 +1,93 @@
+// Fuzzes the whole path of a click: the field's bytes, read as an integer,
+// given to the split command the way the main window does it, and the
+// outcome. Every property that fails aborts, so libFuzzer reports it.
+#include "fewest_pieces.h"
+#include "reference_int_text.h"
+
+#include "platform/int_text.h"
+#include "split/amount_split.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view ExpectedTitlePrefix = "KavloTRIMESK 1.0 - číslo ";
+constexpr std::string_view ExpectedRejection =
+    "Zadané číslo musí byť v rozsahu 0 až 1 000 000 000!";
+
+void Require(bool holds, const char* what) {
+    if (!holds) {
+        std::fprintf(stderr, "property violated: %s\n", what);
+        std::abort();
+    }
+}
+
+// What the main window hands to the split command for the text it read.
+std::optional<split::Amount> WindowAmount(const platform::IntText& read) {
+    if (read.Status == platform::IntTextStatus::TooLarge) {
+        return std::nullopt;
+    }
+    return read.Status == platform::IntTextStatus::Number ? read.Value : 0;
+}
+
+void CheckReading(std::string_view text, const platform::IntText& read) {
+    Require(read == fuzzref::ReadIntText(text), "TextToInt agrees with from_chars");
+    Require(read.Status == platform::IntTextStatus::Number || read.Value == 0,
+            "a text that is no number carries the value 0");
+    if (read.Status == platform::IntTextStatus::Number) {
+        const std::string written = platform::IntToText(read.Value);
+        Require(written == std::to_string(read.Value), "IntToText writes plain decimal");
+        Require(platform::TextToInt(written) == read, "IntToText reads back");
+    }
+    const std::uint32_t from = read.Status == platform::IntTextStatus::Number
+                                   ? static_cast<std::uint32_t>(read.Value)
+                                   : 0U;
+    const auto up = static_cast<std::int32_t>(from + 1U);
+    Require(platform::SteppedText(text, 1, 0) == std::to_string(up), "a step up adds 1");
+}
+
+void CheckAccepted(split::Amount amount, const split::SplitOutcome& outcome) {
+    Require(outcome.Message.empty(), "an accepted outcome carries no message");
+    Require(outcome.Title == std::string(ExpectedTitlePrefix) + std::to_string(amount),
+            "the title is the prefix and the amount");
+    Require(outcome.Result.Remaining == 0, "nothing remains");
+    std::int64_t total = 0;
+    std::int64_t pieces = 0;
+    for (std::size_t row = 0; row < fuzzref::Crowns.size(); ++row) {
+        const std::int32_t count = outcome.Result.Counts[row];
+        Require(count >= 0, "counts are not negative");
+        Require(outcome.CountTexts[row] == std::to_string(count), "count texts are decimal");
+        total += std::int64_t{count} * fuzzref::Crowns[row];
+        pieces += count;
+    }
+    Require(total == amount, "the counts add back to the amount");
+    Require(pieces == fuzzref::FewestPieces(amount), "the split has the fewest pieces");
+}
+
+void CheckOutcome(const std::optional<split::Amount>& amount, const split::SplitOutcome& outcome) {
+    const bool inRange = amount && *amount >= 0 && *amount <= 1'000'000'000;
+    Require(outcome.Accepted == inRange, "exactly the amounts 0 to 1000000000 are accepted");
+    if (outcome.Accepted) {
+        CheckAccepted(*amount, outcome);
+        return;
+    }
+    Require(outcome.Message == ExpectedRejection, "a rejection carries the message");
+    Require(outcome.Title.empty(), "a rejection carries no title");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const platform::IntText read = platform::TextToInt(text);
+    CheckReading(text, read);
+    const std::optional<split::Amount> amount = WindowAmount(read);
+    CheckOutcome(amount, split::SplitCommand(amount));
+    return 0;
+}
