@@ -20,7 +20,7 @@ import tempfile
 import time
 
 DEFAULT_WAIT = 20.0   # seconds; generous for a loaded two-core CI machine
-SCREEN = (1024, 768)
+SCREEN = (1600, 1200)  # room for the window at twice its size
 
 
 class StepFailed(AssertionError):
@@ -314,13 +314,14 @@ class Window:
 class Program:
     """One running instance of the program under test."""
 
-    def __init__(self, desktop, argv, log_path):
+    def __init__(self, desktop, argv, log_path, extra_env=None):
         self.desktop = desktop
         env = dict(desktop.env)
         env.update({
             "QT_QPA_PLATFORM": "xcb",
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
         })
+        env.update(extra_env or {})
         self.log_path = log_path
         self.proc = spawn(argv, log_path, env=env)
         self._app = None

@@ -95,6 +95,12 @@ SCENARIOS = [
         ("message_box", REJECTION),
         ("press_ok",),
         ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="-5")),
+        # Too large for 32 bits: refused as well, not read as 0.
+        ("type", "9999999999"),
+        ("click_split",),
+        ("message_box", REJECTION),
+        ("press_ok",),
+        ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="9999999999")),
     ]),
     ("enter_changes_nothing", [
         *split("7389", C7389),
@@ -135,6 +141,11 @@ SCENARIOS = [
         ("close_main_by_window_manager",),
         ("exits", 0),
     ]),
+    # On a high-density screen the window keeps its design at twice the size.
+    ("split_at_scale_2", [
+        *split("7389", C7389),
+        ("screenshot", "main", "main-7389-scale2.png"),
+    ], 2),
 ]
 
 
@@ -142,12 +153,14 @@ class Run:
     """One scenario against one program instance; each step_* is a verb of
     the table."""
 
-    def __init__(self, desktop, program_path, shots):
+    def __init__(self, desktop, program_path, shots, scale=1):
         self.desktop = desktop
         self.shots = shots
+        self.scale = scale
+        env = {"QT_SCALE_FACTOR": str(scale)} if scale != 1 else {}
         self.program = harness.Program(
             desktop, [program_path],
-            os.path.join(desktop.log_dir, "program.log"))
+            os.path.join(desktop.log_dir, "program.log"), env)
         self.main = self.program.window_titled(TITLE)
         self.box = None
         self.about = None
@@ -158,16 +171,20 @@ class Run:
     def client_origin(self):
         """Screen position of the main window's client area (below the menu)."""
         x, y, w, h = self.main.geometry()
-        menu = h - CLIENT_SIZE[1]
-        if w != CLIENT_SIZE[0] or menu < 0:
-            raise StepFailed(f"main window is {w}×{h}; expected {CLIENT_SIZE[0]} wide "
-                             f"and a client area {CLIENT_SIZE[1]} high below a menu bar")
+        width, height = (size * self.scale for size in CLIENT_SIZE)
+        menu = h - height
+        if w != width or menu < 0:
+            raise StepFailed(f"main window is {w}×{h}; expected {width} wide "
+                             f"and a client area {height} high below a menu bar")
         return x, y + menu
 
-    def click(self, window_xy, point):
+    def click(self, window_xy, point, designed=True):
+        """Clicks at `point` from `window_xy`; a designed point is in the
+        form's own pixels, which the screen's scale enlarges."""
         x, y = window_xy
-        self.desktop.run(["xdotool", "mousemove", str(x + point[0]), str(y + point[1]),
-                          "click", "1"])
+        scale = self.scale if designed else 1
+        self.desktop.run(["xdotool", "mousemove", str(x + point[0] * scale),
+                          str(y + point[1] * scale), "click", "1"])
 
     def field(self):
         fields = self.program.find(FIELD_ROLES, FIELD)
@@ -291,7 +308,7 @@ class Run:
         if not (bx <= box.x and box.x + box.width <= bx + bw
                 and by <= box.y and box.y + box.height <= by + bh):
             raise StepFailed(f"OK at {box.x},{box.y} is not inside the box at {bx},{by} {bw}×{bh}")
-        self.click((box.x, box.y), (box.width // 2, box.height // 2))
+        self.click((box.x, box.y), (box.width // 2, box.height // 2), designed=False)
         wait_for("the message box to close and no other to open",
                  lambda: [w.title() for w in self.program.windows()],
                  lambda titles: titles == [self.main.title()])
@@ -373,10 +390,10 @@ class EndToEnd(unittest.TestCase):
     program_path = None
     shots = None
 
-    def run_scenario(self, name, steps):
+    def run_scenario(self, name, steps, scale):
         run = None
         try:
-            run = Run(self.desktop, self.program_path, self.shots)
+            run = Run(self.desktop, self.program_path, self.shots, scale)
             for number, (verb, *args) in enumerate(steps, 1):
                 try:
                     getattr(run, "step_" + verb)(*args)
@@ -409,9 +426,9 @@ class EndToEnd(unittest.TestCase):
 
 
 def _add_scenarios():
-    for name, steps in SCENARIOS:
-        def test(self, name=name, steps=steps):
-            self.run_scenario(name, steps)
+    for name, steps, *scale in SCENARIOS:
+        def test(self, name=name, steps=steps, scale=scale[0] if scale else 1):
+            self.run_scenario(name, steps, scale)
         test.__name__ = "test_" + name
         setattr(EndToEnd, test.__name__, test)
 
