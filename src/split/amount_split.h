@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace split {
 
@@ -50,29 +51,29 @@ constexpr TSplitResult GreedySplit(Amount amount) {
 
 namespace detail {
 
-// Below the largest denomination no count exceeds 7, so the counts of the
-// smaller rows for every such remainder pack into three bits each.
-constexpr int BitsPerCount = 3;
-using PackedCounts = std::uint32_t;
-static_assert((DenominationCount - 1) * BitsPerCount <= 32);
+// The counts of the smaller rows for every remainder below the largest
+// denomination, one byte each, in rows of 16 bytes that load and widen in a
+// few instructions.
+using SmallCounts = std::array<std::uint8_t, 16>;
+static_assert(DenominationCount - 1 <= std::tuple_size_v<SmallCounts>);
 
 // Largest-first takes one piece of the largest value that fits and splits
 // the rest the same way, so each remainder's counts are those of a smaller
 // remainder plus one piece. Built that way, the table stays cheap enough for
 // every compiler's limit on compile-time work.
-inline constexpr auto SmallRows = [] {
-    std::array<PackedCounts, Denominations[0]> table{};
+alignas(64) inline constexpr auto SmallRows = [] {
+    std::array<SmallCounts, Denominations[0]> table{};
     for (Amount remainder = 1; remainder < Denominations[0]; ++remainder) {
         std::size_t row = 1;
         while (Denominations[row] > remainder) {
             ++row;
         }
-        const int shift = static_cast<int>(row - 1) * BitsPerCount;
-        const PackedCounts rest = table[static_cast<std::size_t>(remainder - Denominations[row])];
-        if (((rest >> shift) & ((1U << BitsPerCount) - 1)) == (1U << BitsPerCount) - 1) {
-            throw "a count does not fit its bits"; // stops compilation
+        SmallCounts counts = table[static_cast<std::size_t>(remainder - Denominations[row])];
+        if (counts[row - 1] == UINT8_MAX) {
+            throw "a count does not fit its byte"; // stops compilation
         }
-        table[static_cast<std::size_t>(remainder)] = rest + (PackedCounts{1} << shift);
+        ++counts[row - 1];
+        table[static_cast<std::size_t>(remainder)] = counts;
     }
     return table;
 }();
@@ -85,12 +86,10 @@ inline constexpr auto SmallRows = [] {
 constexpr TSplitResult SplitAmount(Amount amount) {
     TSplitResult result;
     result.Counts[0] = amount / Denominations[0];
-    const auto remainder = static_cast<std::size_t>(amount - result.Counts[0] * Denominations[0]);
-    const detail::PackedCounts packed = detail::SmallRows[remainder];
+    const detail::SmallCounts& small =
+        detail::SmallRows[static_cast<std::size_t>(amount - result.Counts[0] * Denominations[0])];
     for (std::size_t row = 1; row < DenominationCount; ++row) {
-        constexpr detail::PackedCounts mask = (1U << detail::BitsPerCount) - 1;
-        result.Counts[row] =
-            static_cast<std::int32_t>((packed >> ((row - 1) * detail::BitsPerCount)) & mask);
+        result.Counts[row] = small[row - 1];
     }
     return result;
 }
