@@ -1,9 +1,7 @@
-#include "about.h"
+#include "form_test.h"
 #include "modal_closer.h"
-#include "platform/application.h"
 #include "platform/flat_speed_button.h"
 #include "platform/spin_edit.h"
-#include "telo.h"
 
 #include <QScreen>
 #include <QTest>
@@ -24,17 +22,12 @@ private:
 };
 
 void TestAboutBox::init() {
-    form = new TForm1;
-    AboutBox = new TAboutBox;
-    form->show();
+    form = CreateForms();
     QVERIFY(QTest::qWaitForWindowActive(form));
 }
 
 void TestAboutBox::cleanup() {
-    delete AboutBox;
-    AboutBox = nullptr;
-    delete form;
-    form = nullptr;
+    DestroyForms(form);
 }
 
 void TestAboutBox::shortcutOpensSameBoxWhereItWasLeft() {
@@ -97,10 +90,7 @@ void TestAboutBox::okAndTitleBarCloseBothCancel() {
 }
 
 int main(int argc, char* argv[]) {
-    platform::Application application(argc, argv);
-    application.setTitle(QStringLiteral("KavloTRIMESK 1.0"));
-    TestAboutBox test;
-    return QTest::qExec(&test, argc, argv);
+    return RunFormTest<TestAboutBox>(argc, argv);
 }
 
 #include "tst_about_box.moc"

@@ -1,10 +1,8 @@
-#include "about.h"
+#include "form_test.h"
 #include "modal_closer.h"
-#include "platform/application.h"
 #include "platform/flat_speed_button.h"
 #include "platform/label.h"
 #include "platform/spin_edit.h"
-#include "telo.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -47,17 +45,12 @@ private:
 };
 
 void TestMainWindow::init() {
-    form = new TForm1;
-    AboutBox = new TAboutBox;
-    form->show();
+    form = CreateForms();
     QVERIFY(QTest::qWaitForWindowActive(form));
 }
 
 void TestMainWindow::cleanup() {
-    delete AboutBox;
-    AboutBox = nullptr;
-    delete form;
-    form = nullptr;
+    DestroyForms(form);
 }
 
 QStringList TestMainWindow::counts() const {
@@ -201,9 +194,6 @@ void TestMainWindow::closeMenuItemClosesWindow() {
 }
 
 int main(int argc, char* argv[]) {
-    platform::Application application(argc, argv);
-    application.setTitle(QStringLiteral("KavloTRIMESK 1.0"));
-    TestMainWindow test;
-    return QTest::qExec(&test, argc, argv);
+    return RunFormTest<TestMainWindow>(argc, argv);
 }
 #include "tst_main_window.moc"

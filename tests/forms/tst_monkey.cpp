@@ -6,13 +6,11 @@
 // The seed is fixed, so every run (CI included) replays the same actions;
 // KAVLO_MONKEY_SEED=<number> explores another sequence. A failure names the
 // seed, the action and the actions before it.
-#include "about.h"
+#include "form_test.h"
 #include "modal_closer.h"
-#include "platform/application.h"
 #include "platform/flat_speed_button.h"
 #include "platform/label.h"
 #include "platform/spin_edit.h"
-#include "telo.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -329,8 +327,7 @@ void TestMonkey::init() {
     model = Model{};
     log.clear();
     tally = Tally{};
-    form = new TForm1;
-    AboutBox = new TAboutBox;
+    form = CreateForms();
     closer.emplace([this](QWidget* window) {
         if (window == AboutBox && closeAboutByButton) {
             AboutBox->findChild<platform::FlatSpeedButton*>("SpeedButton1")->click();
@@ -341,16 +338,12 @@ void TestMonkey::init() {
             window->close();
         }
     });
-    form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
 }
 
 void TestMonkey::cleanup() {
     closer.reset();
-    delete AboutBox;
-    AboutBox = nullptr;
-    delete form;
-    form = nullptr;
+    DestroyForms(form);
 }
 
 void TestMonkey::randomActionsKeepTheWindowTrue() {
@@ -800,10 +793,7 @@ QString TestMonkey::randomDigits(int length) {
 }
 
 int main(int argc, char* argv[]) {
-    platform::Application application(argc, argv);
-    application.setTitle(QStringLiteral("KavloTRIMESK 1.0"));
-    TestMonkey test;
-    return QTest::qExec(&test, argc, argv);
+    return RunFormTest<TestMonkey>(argc, argv);
 }
 
 #include "tst_monkey.moc"
