@@ -4,6 +4,7 @@
 #include "platform/label.h"
 #include "platform/spin_edit.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QMessageBox>
 #include <QTest>
@@ -32,6 +33,9 @@ private slots:
     void enterDoesNotSplit();
     void steppingDoesNotSplit();
     void countsReadWithTheirRows();
+    void screenReaderSees_data();
+    void screenReaderSees();
+    void onlyTheFieldTakesFocus();
     void exitShortcutWinsOverField();
     void closeMenuItemClosesWindow();
 
@@ -180,6 +184,50 @@ void TestMainWindow::countsReadWithTheirRows() {
              QStringLiteral("Dvojkorunáčky: 2"));
     QCOMPARE(form->findChild<platform::Label*>("c1")->accessibleName(),
              QStringLiteral("Korunáčky: 0"));
+}
+
+void TestMainWindow::screenReaderSees_data() {
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("described");
+
+    QTest::newRow("field") << "cislo" << QAccessible::EditableText
+                           << "Suma v Sk (Slovenských korunách)" << true;
+    QTest::newRow("button") << "Button1" << QAccessible::Button << "ROZDELIŤ SUMU" << true;
+    QTest::newRow("first count") << "c5000" << QAccessible::StaticText << "Päťtisíckorunáčky: 1"
+                                 << false;
+    QTest::newRow("last count") << "c1" << QAccessible::StaticText << "Korunáčky: 0" << false;
+    QTest::newRow("about box") << "TAboutBox" << QAccessible::Dialog << "About" << true;
+}
+
+void TestMainWindow::screenReaderSees() {
+    QFETCH(QString, object);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+    QFETCH(bool, described);
+
+    enterAmount("7389");
+    clickSplit();
+    QWidget* widget =
+        object == AboutBox->objectName() ? AboutBox : form->findChild<QWidget*>(object);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->role(), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(!accessible->text(QAccessible::Description).isEmpty(), described);
+}
+
+void TestMainWindow::onlyTheFieldTakesFocus() {
+    QList<QWidget*> focusable;
+    for (QWidget* widget : form->findChildren<QWidget*>()) {
+        if (widget->focusPolicy() != Qt::NoFocus && widget->isVisibleTo(form)) {
+            focusable << widget;
+        }
+    }
+    QCOMPARE(focusable, QList<QWidget*>{field()});
+    QTest::keyClick(field(), Qt::Key_Tab);
+    QVERIFY(field()->hasFocus());
 }
 
 void TestMainWindow::exitShortcutWinsOverField() {
