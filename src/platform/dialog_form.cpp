@@ -1,5 +1,6 @@
 #include "platform/dialog_form.h"
 
+#include <QApplication>
 #include <QScreen>
 
 namespace platform {
@@ -25,9 +26,25 @@ void DialogForm::setVisible(bool visible) {
     QDialog::setVisible(visible);
 }
 
+// The frame that the window manager adds is unknown before the first showing;
+// the frame of a window already on screen is the best guess.
+QMargins DialogForm::guessFrame() const {
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible()) {
+            const QRect outer = window->frameGeometry();
+            const QRect inner = window->geometry();
+            return {inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+        }
+    }
+    return {};
+}
+
 void DialogForm::centreOnScreen() {
+    // move() places the frame, so centre the framed size.
+    const QSize framed = size().grownBy(guessFrame());
     const QRect available = screen()->availableGeometry();
-    move(available.center() - QPoint(width() / 2, height() / 2));
+    move(available.center() - QPoint(framed.width() / 2, framed.height() / 2));
 }
 
 } // namespace platform

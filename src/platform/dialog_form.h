@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QMargins>
 #include <QPoint>
 
 #include <optional>
@@ -18,6 +19,7 @@ public:
     void setVisible(bool visible) override;
 
 private:
+    QMargins guessFrame() const;
     void centreOnScreen();
 
     std::optional<QPoint> lastPlace;

@@ -324,14 +324,11 @@ class Run:
             raise StepFailed(f"no push button {ABOUT_OK!r} in the about box:\n"
                              + self.program.describe_tree())
         if where == "centred":
-            # Before its first showing the program cannot know how tall the
-            # window manager's title bar will be, so vertically the frame's
-            # height is the tolerance.
             left, right, top, bottom = about.frame_extents()
             frame = (x - left, y - top, w + left + right, h + top + bottom)
             off = (frame[0] + frame[2] / 2 - harness.SCREEN[0] / 2,
                    frame[1] + frame[3] / 2 - harness.SCREEN[1] / 2)
-            if abs(off[0]) > 2 or abs(off[1]) > top + bottom:
+            if abs(off[0]) > 3 or abs(off[1]) > 3:  # halves of odd sizes
                 raise StepFailed(f"the about box is not centred: its frame {frame} on a "
                                  f"{harness.SCREEN} screen is off centre by {off}")
         elif (x, y) != self.about_place:

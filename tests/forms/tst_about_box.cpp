@@ -34,9 +34,9 @@ void TestAboutBox::shortcutOpensSameBoxWhereItWasLeft() {
     auto* field = form->findChild<platform::SpinEdit*>("cislo");
     field->setText("41");
     const QPoint moved(37, 52);
-    QList<QPoint> places;
+    QList<QRect> frames;
     ModalCloser closer([&](QWidget* box) {
-        places << box->pos();
+        frames << box->frameGeometry();
         box->move(moved);
         box->findChild<platform::FlatSpeedButton*>("SpeedButton1")->click();
     });
@@ -56,10 +56,10 @@ void TestAboutBox::shortcutOpensSameBoxWhereItWasLeft() {
         QCOMPARE(seen.Title, QStringLiteral("About"));
     }
     const QRect screen = AboutBox->screen()->availableGeometry();
-    const QPoint offCentre = QRect(places[0], AboutBox->size()).center() - screen.center();
+    const QPoint offCentre = frames[0].center() - screen.center();
     QVERIFY2(offCentre.manhattanLength() <= 2, "first shown centred on the screen");
-    QCOMPARE(places[1], moved);
-    QCOMPARE(places[2], moved);
+    QCOMPARE(frames[1].topLeft(), moved);
+    QCOMPARE(frames[2].topLeft(), moved);
     QCOMPARE(AboutBox->size(), QSize(248, 144));
     // The main window is as it was.
     QCOMPARE(field->text(), QStringLiteral("41"));
