@@ -33,7 +33,8 @@ struct Options {
 
 bool ParseOptions(int argc, char** argv, Options* options) {
     int i = 1;
-    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
+    // Each option takes one value; "--" ends the options.
+    while (i < argc && std::strncmp(argv[i], "--", 2) == 0) {
         if (std::strcmp(argv[i], "--") == 0) {
             ++i;
             break;
@@ -49,7 +50,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
         } else {
             return false;
         }
-        ++i;
+        i += 2;
     }
     options->program = argv + i;
     return i < argc;
