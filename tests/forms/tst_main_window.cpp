@@ -126,6 +126,11 @@ void TestMainWindow::acceptedSplit() {
     QCOMPARE(form->windowTitle(), title);
     QCOMPARE(this->counts(), counts);
     QCOMPARE(field()->text(), text); // the program never rewrites the field
+    // The kept result agrees with what is shown.
+    for (std::size_t row = 0; row < split::DenominationCount; ++row) {
+        QCOMPARE(QString::number(form->LastResult().Counts[row]), counts[qsizetype(row)]);
+    }
+    QCOMPARE(form->LastResult().Remaining, 0);
 }
 
 void TestMainWindow::rejectionKeepsLastResult_data() {
@@ -145,6 +150,7 @@ void TestMainWindow::rejectionKeepsLastResult() {
     clickSplit();
     const QString title = form->windowTitle();
     const QStringList before = counts();
+    const split::TSplitResult kept = form->LastResult();
 
     enterAmount(text);
     const QList<ModalCloser::Seen> seen = clickSplit();
@@ -155,6 +161,7 @@ void TestMainWindow::rejectionKeepsLastResult() {
     QCOMPARE(seen[0].Buttons.size(), 1);
     QCOMPARE(form->windowTitle(), title);
     QCOMPARE(counts(), before);
+    QCOMPARE(form->LastResult(), kept);
 }
 
 void TestMainWindow::enterDoesNotSplit() {
