@@ -11,6 +11,9 @@
 namespace platform {
 namespace {
 
+// Space kept above and below a glyph within its item.
+constexpr int GlyphMargin = 1;
+
 // The size a picture was drawn at: its smallest pixmap, the others being its
 // high-density twins. Empty for an icon without pixmaps of fixed size.
 QSize GlyphSize(const QIcon& icon) {
@@ -55,6 +58,17 @@ int MenuGlyphStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
         }
     }
     return value;
+}
+
+QSize MenuGlyphStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
+                                       const QSize& size, const QWidget* widget) const {
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (type == CT_MenuItem && item != nullptr && qobject_cast<const QMenu*>(widget) != nullptr) {
+        result.setHeight(
+            std::max(result.height(), GlyphSize(item->icon).height() + 2 * GlyphMargin));
+    }
+    return result;
 }
 
 void MenuGlyphStyle::drawControl(ControlElement element, const QStyleOption* option,

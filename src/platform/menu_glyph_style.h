@@ -1,6 +1,7 @@
 // Menus that show each item's glyph at the size it was drawn: the glyph
-// column is as wide as the largest glyph of the menu, and no glyph is scaled
-// to a common icon size (a 24 × 22 glyph would otherwise shrink to 16 × 14).
+// column is as wide as the largest glyph of the menu, an item is as tall as
+// its glyph needs, and no glyph is scaled to a common icon size (a 24 × 22
+// glyph would otherwise shrink to 16 × 14).
 #pragma once
 
 #include <QProxyStyle>
@@ -13,6 +14,8 @@ class MenuGlyphStyle : public QProxyStyle {
 public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override;
 };
