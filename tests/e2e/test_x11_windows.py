@@ -44,6 +44,9 @@ class Windows(unittest.TestCase):
     def tearDown(self):
         if self.program is not None:
             self.program.stop()
+            # Whatever the window manager decides, the program has nothing to
+            # complain about.
+            self.assertEqual(self.program.stderr_tail(), "", "the program wrote to stderr")
 
     def start(self, extra_env=None):
         log = os.path.join(self.desktop.log_dir, f"{self._testMethodName}.log")
@@ -181,6 +184,26 @@ class Windows(unittest.TestCase):
             seen = about.geometry()
             self.assertEqual(seen, place, f"showing {showing + 1} of the about box is at "
                                           f"{seen}; it was left at {place}")
+
+    def test_exit_glyph_fits_its_menu_item(self):
+        """The 24 × 22 glyph is shown at its size, so its item is at least
+        that tall (with a pixel above and below)."""
+        self.start()
+        x, y, _, _ = self.main.geometry()
+        self.run_x("xdotool", "windowactivate", "--sync", str(self.main.id),
+                   "mousemove", str(x + 20), str(y + 8), "click", "1")
+        try:
+            import pyatspi
+            items = wait_for("the open Program menu",
+                             lambda: [n for n in self.program.find("menu item", "Skončiť")
+                                      if n.queryComponent().getExtents(
+                                          pyatspi.DESKTOP_COORDS).height > 0],
+                             lambda seen: len(seen) == 1)
+            self.shot("menu.png")
+            height = items[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS).height
+            self.assertGreaterEqual(height, 22 + 2, "the Skončiť item is too low for its glyph")
+        finally:
+            self.run_x("xdotool", "key", "Escape")
 
     def test_main_window_grows_no_larger_than_the_screen(self):
         self.start()
