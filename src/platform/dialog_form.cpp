@@ -63,9 +63,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::Paint) {
+        if (watched != window_) {
+            return false;
+        }
+        if (event->type() == QEvent::Paint) {
             window_->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] { check(); });
+        } else if (event->type() == QEvent::Hide) {
+            // Hidden before it was framed: a later showing has a place of its own.
+            window_->removeEventFilter(this);
+            deleteLater();
         }
         return false;
     }
