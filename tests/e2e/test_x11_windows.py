@@ -28,6 +28,7 @@ BUTTON_RECT = (264 + 2, 208 + 2, 136, 24)
 ABOUT_OK_RECT = (168 + 2, 110 + 2, 63, 22)
 REOPENINGS = 150
 
+
 def centre(rect):
     x, y, w, h = rect
     return x + w // 2, y + h // 2
