@@ -13,6 +13,10 @@ namespace trace = platform::startup_trace;
 int main(int argc, char* argv[]) {
     trace::mark("main");
     platform::Application application(argc, argv);
+    // The desktop entry's id is the Wayland app id; X11 matches the entry by
+    // the window class, which is the program's name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.KavloTrimesk"));
+    QCoreApplication::setApplicationName(QStringLiteral("kavlotrimesk"));
     application.setTitle(QStringLiteral("KavloTRIMESK 1.0"));
     QApplication::setWindowIcon(platform::loadIcon(QStringLiteral(":/resources/program-icon.png")));
     trace::mark("application object");

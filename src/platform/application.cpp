@@ -1,7 +1,11 @@
 #include "platform/application.h"
 
+#include "platform/menu_glyph_style.h"
+
 #include <QEvent>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QScreen>
 #include <QTimer>
 
 namespace platform {
@@ -26,6 +30,18 @@ void InstallFontSubstitutions() {
         QFont::insertSubstitution(QString::fromLatin1(substitution.designed),
                                   QString::fromLatin1(substitution.installed));
     }
+}
+
+// The face and size the forms are designed in. Menus and message boxes draw
+// in it too, instead of the desktop's own font, so that all the program shows
+// is in one font.
+QFont DesignedFont() {
+    return QFont(QStringLiteral("MS Sans Serif"), 8);
+}
+
+Application*& Current() {
+    static Application* current = nullptr;
+    return current;
 }
 
 QString& TitleStorage() {
@@ -56,13 +72,56 @@ private:
     QPointer<QWidget> form_;
 };
 
+// Keeps a form from growing beyond what the screens can show together: the
+// window system would otherwise let a resize request of any size through, and
+// the form's backing store would grow with it.
+class ScreenLimit : public QObject {
+public:
+    explicit ScreenLimit(QWidget* form) : form_(form) {
+        connect(qApp, &QGuiApplication::screenAdded, this, &ScreenLimit::watch);
+        connect(qApp, &QGuiApplication::screenRemoved, this, &ScreenLimit::apply,
+                Qt::QueuedConnection);
+        for (QScreen* screen : QGuiApplication::screens()) {
+            watch(screen);
+        }
+    }
+
+private:
+    void watch(QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, &ScreenLimit::apply);
+        apply();
+    }
+
+    void apply() {
+        QRect screens;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            screens |= screen->geometry();
+        }
+        if (form_ != nullptr && !screens.isEmpty()) {
+            form_->setMaximumSize(screens.size());
+        }
+    }
+
+    QPointer<QWidget> form_;
+};
+
 } // namespace
 
 Application::Application(int& argc, char** argv) : qtApplication_(argc, argv) {
+    Current() = this;
     // Other windows, hidden or not, must not keep the program alive once the
     // main form is closed; MainFormWatch ends the loop instead.
     QApplication::setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
+    QApplication::setFont(DesignedFont());
+    QApplication::setStyle(new MenuGlyphStyle);
+    // The program speaks Slovak whatever the locale, and so do Qt's own texts
+    // (context menus, standard buttons). Without the translation they stay
+    // English.
+    if (qtTranslator_.load(QStringLiteral("qtbase_sk"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&qtTranslator_);
+    }
 }
 
 Application::~Application() {
@@ -71,6 +130,7 @@ Application::~Application() {
         delete forms_.back().data();
         forms_.pop_back();
     }
+    Current() = nullptr;
 }
 
 void Application::setTitle(const QString& title) {
@@ -81,8 +141,9 @@ QString Application::title() {
     return TitleStorage();
 }
 
-QWidget* Application::mainForm() const {
-    return forms_.empty() ? nullptr : forms_.front().data();
+QWidget* Application::mainForm() {
+    const Application* current = Current();
+    return current == nullptr || current->forms_.empty() ? nullptr : current->forms_.front().data();
 }
 
 int Application::run() {
@@ -96,6 +157,11 @@ int Application::run() {
 }
 
 void Application::adopt(std::unique_ptr<QWidget> form) {
+    if (QWidget* main = mainForm()) {
+        form->setParent(main, form->windowFlags() | Qt::Window);
+    } else {
+        screenLimit_ = std::make_unique<ScreenLimit>(form.get());
+    }
     forms_.emplace_back(form.release());
 }
 

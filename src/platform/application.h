@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QString>
+#include <QTranslator>
 #include <QWidget>
 
 #include <memory>
@@ -26,15 +27,18 @@ public:
     void setTitle(const QString& title);
     static QString title();
 
-    // Creates a hidden, parentless form that the application owns until it
-    // ends. The first form created becomes the main form.
+    // Creates a hidden form that the application owns until it ends. The
+    // first form created becomes the main form; later forms are its own
+    // windows (transient for it), so that window managers stack, minimise and
+    // restore them together with it.
     template <class Form> void createForm(Form*& reference) {
         auto form = std::make_unique<Form>();
         reference = form.get();
         adopt(std::move(form));
     }
 
-    QWidget* mainForm() const;
+    // The main form of the running application object, if any.
+    static QWidget* mainForm();
 
     // Shows the main form and runs the event loop until the main form has
     // been closed, by whatever route. Returns 0.
@@ -44,9 +48,11 @@ private:
     void adopt(std::unique_ptr<QWidget> form);
 
     QApplication qtApplication_;
+    QTranslator qtTranslator_;
     // Guarded, in case a form is deleted early (for example on close).
     std::vector<QPointer<QWidget>> forms_;
     std::unique_ptr<QObject> mainFormWatch_;
+    std::unique_ptr<QObject> screenLimit_;
 };
 
 } // namespace platform

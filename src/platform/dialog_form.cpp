@@ -1,9 +1,101 @@
 #include "platform/dialog_form.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QMargins>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
+
+#include <optional>
 
 namespace platform {
+namespace {
+
+QMargins FrameOf(const QWidget* window) {
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+// The frame of the last dialog the window manager framed: dialogs share one
+// kind of frame, which may differ from the main window's (a sizeable window
+// may have a grip along its bottom edge).
+std::optional<QMargins>& DialogFrame() {
+    static std::optional<QMargins> frame;
+    return frame;
+}
+
+// The frame that the window manager adds is unknown before a window is first
+// shown; a dialog's frame seen before, or else the frame of a window already
+// on screen, is the best guess.
+QMargins GuessFrame(const QWidget* window) {
+    if (DialogFrame()) {
+        return *DialogFrame();
+    }
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != window && other->isVisible()) {
+            return FrameOf(other);
+        }
+    }
+    return {};
+}
+
+void PlaceCentred(QWidget* window, const QMargins& frame) {
+    const QSize framed = window->size().grownBy(frame);
+    const QWidget* parent = window->parentWidget();
+    const QRect available = (parent != nullptr ? parent : window)->screen()->availableGeometry();
+    const QPoint frameCorner(available.x() + (available.width() - framed.width()) / 2,
+                             available.y() + (available.height() - framed.height()) / 2);
+    window->setGeometry(QRect(frameCorner + QPoint(frame.left(), frame.top()), window->size()));
+}
+
+// By the time a window first paints, the window manager has framed it. If
+// the frame is not the one guessed, the window is centred once more, and the
+// frame is remembered for the dialogs to come.
+class FrameCheck : public QObject {
+public:
+    FrameCheck(QWidget* window, const QMargins& guess)
+        : QObject(window), window_(window), guess_(guess) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_) {
+            return false;
+        }
+        if (event->type() == QEvent::Paint) {
+            window_->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] { check(); });
+        } else if (event->type() == QEvent::Hide) {
+            // Hidden before it was framed: a later showing has a place of its own.
+            window_->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    void check() {
+        if (window_ != nullptr && window_->isVisible()) {
+            const QMargins frame = FrameOf(window_);
+            if (!frame.isNull()) {
+                DialogFrame() = frame;
+                if (frame != guess_) {
+                    PlaceCentred(window_, frame);
+                }
+            }
+        }
+        deleteLater();
+    }
+
+    QPointer<QWidget> window_;
+    QMargins guess_;
+};
+
+} // namespace
 
 DialogForm::DialogForm(QWidget* parent) : QDialog(parent) {
     // A dialog border: close button only, no minimise, maximise or help.
@@ -16,35 +108,22 @@ void DialogForm::setVisible(bool visible) {
         QDialog::setVisible(visible);
         return;
     }
+    // The client area's position, unlike pos(), does not depend on whether
+    // Qt has learnt the frame yet: restoring pos() drifted by the frame.
     if (!visible) {
-        lastPlace = pos();
+        lastPlace = geometry().topLeft();
     } else if (lastPlace) {
-        move(*lastPlace);
+        setGeometry(QRect(*lastPlace, size()));
     } else {
-        centreOnScreen();
+        centreOnScreen(this);
     }
     QDialog::setVisible(visible);
 }
 
-// The frame that the window manager adds is unknown before the first showing;
-// the frame of a window already on screen is the best guess.
-QMargins DialogForm::guessFrame() const {
-    for (const QWidget* window : QApplication::topLevelWidgets()) {
-        if (window != this && window->isVisible()) {
-            const QRect outer = window->frameGeometry();
-            const QRect inner = window->geometry();
-            return {inner.left() - outer.left(), inner.top() - outer.top(),
-                    outer.right() - inner.right(), outer.bottom() - inner.bottom()};
-        }
-    }
-    return {};
-}
-
-void DialogForm::centreOnScreen() {
-    // move() places the frame, so centre the framed size.
-    const QSize framed = size().grownBy(guessFrame());
-    const QRect available = screen()->availableGeometry();
-    move(available.center() - QPoint(framed.width() / 2, framed.height() / 2));
+void centreOnScreen(QWidget* window) {
+    const QMargins guess = GuessFrame(window);
+    PlaceCentred(window, guess);
+    new FrameCheck(window, guess);
 }
 
 } // namespace platform

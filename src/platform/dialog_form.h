@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QMargins>
 #include <QPoint>
 
 #include <optional>
@@ -19,10 +18,14 @@ public:
     void setVisible(bool visible) override;
 
 private:
-    QMargins guessFrame() const;
-    void centreOnScreen();
-
+    // Where the client area was when the dialog was last hidden.
     std::optional<QPoint> lastPlace;
 };
+
+// Places a window that is about to be shown so that its frame, as the window
+// manager is likely to draw it, is centred on the screen of its parent (or
+// its own). The client area is placed, not the frame: that is the one
+// position the window system reports reliably on every showing.
+void centreOnScreen(QWidget* window);
 
 } // namespace platform

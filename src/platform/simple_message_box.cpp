@@ -1,15 +1,33 @@
 #include "platform/simple_message_box.h"
 
 #include "platform/application.h"
+#include "platform/dialog_form.h"
 
 #include <QMessageBox>
 
 namespace platform {
+namespace {
+
+// A message box belongs to the main form, which it blocks and stays above;
+// Qt would centre it on that form, but it belongs in the middle of the
+// screen. QMessageBox takes its final size only while it is being shown, so
+// the place is set then.
+class ScreenCentredMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        centreOnScreen(this);
+    }
+};
+
+} // namespace
 
 void showSimpleMessage(const QString& text) {
-    // No parent: Qt then centres the box on the screen rather than on a
-    // window.
-    QMessageBox box(QMessageBox::NoIcon, Application::title(), text, QMessageBox::Ok);
+    ScreenCentredMessageBox box(QMessageBox::NoIcon, Application::title(), text, QMessageBox::Ok,
+                                Application::mainForm());
     box.setObjectName(QStringLiteral("simpleMessageBox"));
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);

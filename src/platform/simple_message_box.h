@@ -6,8 +6,8 @@
 
 namespace platform {
 
-// Shows the box centred on the screen and returns once the user has closed
-// it. The whole application is blocked meanwhile.
+// Shows the box over the main form, centred on the screen, and returns once
+// the user has closed it. The whole application is blocked meanwhile.
 void showSimpleMessage(const QString& text);
 
 } // namespace platform
