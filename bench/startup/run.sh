@@ -89,12 +89,6 @@ start_servers() {
     started+=($!)
     for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.1; done
     [ -S "$XDG_RUNTIME_DIR/$socket" ] || { echo "run.sh: weston did not start" >&2; exit 1; }
-    # The probe stamps its start with this clock; it must be weston's.
-    grep -q "presentation clock: CLOCK_MONOTONIC_RAW" "$work/weston.log" || {
-        echo "run.sh: weston's presentation clock is not CLOCK_MONOTONIC_RAW:" >&2
-        grep "presentation clock" "$work/weston.log" >&2
-        exit 1
-    }
     WAYLAND_DISPLAY=$socket weston-debug timeline >"$work/timeline" 2>>"$work/weston.log" &
     started+=($!)
 }
@@ -125,21 +119,23 @@ stats() {
 }
 
 print_table() {
-    local name map low high pss rss
-    printf '\n%-24s %10s %15s %10s %10s\n' program "map ms" "min–max" "PSS MiB" "RSS MiB"
+    local name map frame low high pss rss
+    printf '\n%-24s %8s %10s %15s %9s %9s\n' program "map ms" "frame ms" "min–max" "PSS MiB" \
+        "RSS MiB"
     for name in "${names[@]}"; do
-        read -r map low high < <(stats "$work/$name" map_ms 1)
+        read -r map _ _ < <(stats "$work/$name" map_ms 1)
+        read -r frame low high < <(stats "$work/$name" frame_ms 1)
         read -r pss _ _ < <(stats "$work/$name" pss_kib 1024)
         read -r rss _ _ < <(stats "$work/$name" rss_kib 1024)
-        printf '%-24s %10s %15s %10s %10s\n' "$name" "$map" "$low–$high" "$pss" "$rss"
-        echo "$map $pss $rss" >"$work/$name.median"
+        printf '%-24s %8s %10s %15s %9s %9s\n' "$name" "$map" "$frame" "$low–$high" "$pss" "$rss"
+        echo "$frame $pss $rss" >"$work/$name.median"
     done
     echo
     local pair
     for pair in "${ratios[@]}"; do
         set -- $pair
         cat "$work/$1.median" "$work/$2.median" | tr '\n' ' ' |
-            awk -v pair="$1 / $2" '{ printf "%-40s map time ×%.2f   PSS ×%.2f   RSS ×%.2f\n",
+            awk -v pair="$1 / $2" '{ printf "%-40s first frame ×%.2f   PSS ×%.2f   RSS ×%.2f\n",
                                         pair, $1 / $4, $2 / $5, $3 / $6 }'
     done
 }

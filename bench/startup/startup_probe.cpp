@@ -9,10 +9,13 @@
 // window commits, as the compositor's timeline in FILE records it (weston
 // --debug, `weston-debug timeline >FILE`); no X display is used.
 //
-// Output: map_ms=… pss_kib=… rss_kib=… pss_anon_kib=… pss_file_kib=… matched_by=pid|first
-// (on Wayland matched_by is always "first": the timeline names no PIDs)
-// Exit status: 0 measured, 1 usage or setup error, 2 no map within the
-// timeout, 3 the program ended before it mapped a window, 4 memory unreadable.
+// Output: map_ms=… frame_ms=… pss_kib=… rss_kib=… pss_anon_kib=… pss_file_kib=…
+// matched_by=pid|first frame_ms is when the first drawing into a window created since the start was
+// seen, after the map (X11: the DAMAGE extension; no window manager may draw frames meanwhile). On
+// Wayland a window maps with its first frame, so frame_ms equals map_ms, and matched_by is "first":
+// the timeline names no PIDs. Exit status: 0 measured, 1 usage or setup error, 2 no map within the
+// timeout, 3 the program ended before it mapped a window, 4 memory unreadable,
+// 5 the window was not drawn into within the timeout.
 #include "child_process.h"
 #include "map_watch.h"
 #include "proc_memory.h"
@@ -82,15 +85,17 @@ Wait WaitForMap(probe::MapWatch& watch, pid_t pid, milliseconds timeout,
     return Wait::TimedOut;
 }
 
-void PrintResult(double map_ms, const probe::MemoryUse& use, probe::MatchedBy matched_by) {
-    std::printf("map_ms=%.1f pss_kib=%ld rss_kib=%ld pss_anon_kib=%ld pss_file_kib=%ld "
-                "matched_by=%s\n",
-                map_ms, use.pss_kib, use.rss_kib, use.pss_anon_kib, use.pss_file_kib,
+void PrintResult(double map_ms, double frame_ms, const probe::MemoryUse& use,
+                 probe::MatchedBy matched_by) {
+    std::printf("map_ms=%.1f frame_ms=%.1f pss_kib=%ld rss_kib=%ld pss_anon_kib=%ld "
+                "pss_file_kib=%ld matched_by=%s\n",
+                map_ms, frame_ms, use.pss_kib, use.rss_kib, use.pss_anon_kib, use.pss_file_kib,
                 matched_by == probe::MatchedBy::Pid ? "pid" : "first");
 }
 
 // After the program's window has mapped: idles, reads its memory, ends it.
-int Finish(pid_t pid, double map_ms, probe::MatchedBy matched_by, const Options& options) {
+int Finish(pid_t pid, double map_ms, double frame_ms, probe::MatchedBy matched_by,
+           const Options& options) {
     std::this_thread::sleep_for(options.idle);
     probe::MemoryUse use;
     const bool read = probe::ReadMemoryUse(pid, &use);
@@ -100,7 +105,7 @@ int Finish(pid_t pid, double map_ms, probe::MatchedBy matched_by, const Options&
                      static_cast<long>(pid));
         return 4;
     }
-    PrintResult(map_ms, use, matched_by);
+    PrintResult(map_ms, frame_ms, use, matched_by);
     return 0;
 }
 
@@ -126,7 +131,18 @@ int Measure(Display* display, const Options& options) {
     if (waited != Wait::Mapped) {
         return Failed(pid, waited);
     }
-    return Finish(pid, map_ms, matched_by, options);
+    Clock::time_point drawn;
+    while (!watch.PollFrame(milliseconds(20), &drawn)) {
+        if (!watch.CanSeeFrames() || Clock::now() >= start + options.timeout) {
+            std::fprintf(stderr, "startup_probe: %s\n",
+                         watch.CanSeeFrames() ? "the window was not drawn into within the timeout"
+                                              : "the X server has no DAMAGE extension");
+            probe::EndProgram(pid, milliseconds(2000));
+            return 5;
+        }
+    }
+    const double frame_ms = std::chrono::duration<double, std::milli>(drawn - start).count();
+    return Finish(pid, map_ms, frame_ms, matched_by, options);
 }
 
 int MeasureOnWayland(const Options& options) {
@@ -157,8 +173,8 @@ int MeasureOnWayland(const Options& options) {
     if (waited != Wait::Mapped) {
         return Failed(pid, waited);
     }
-    return Finish(pid, probe::MillisecondsBetween(start, committed), probe::MatchedBy::FirstMap,
-                  options);
+    const double map_ms = probe::MillisecondsBetween(start, committed);
+    return Finish(pid, map_ms, map_ms, probe::MatchedBy::FirstMap, options);
 }
 
 } // namespace

@@ -87,7 +87,7 @@ bool TimelineWatch::HandleLine(const std::string& line, const timespec& since,
 
 timespec CompositorNow() {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_RAW, &now);
+    clock_gettime(CLOCK_MONOTONIC, &now);
     return now;
 }
 

@@ -3,7 +3,7 @@
 //
 // The timeline is what `weston-debug timeline` prints (weston started with
 // --debug): one JSON object a line, surfaces described once when they are
-// first named, events stamped with the compositor's presentation clock.
+// first named, events stamped with CLOCK_MONOTONIC.
 #pragma once
 
 #include <chrono>
@@ -39,7 +39,8 @@ private:
     std::set<long> toplevels_;
 };
 
-// The compositor's presentation clock as weston on Linux chooses it first.
+// The clock of weston's timeline stamps (CLOCK_MONOTONIC, whatever clock it
+// uses for presentation).
 timespec CompositorNow();
 
 double MillisecondsBetween(const timespec& from, const timespec& to);
