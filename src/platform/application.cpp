@@ -1,6 +1,6 @@
 #include "platform/application.h"
 
-#include "platform/maximise_refusal.h"
+#include "platform/window_state_refusal.h"
 
 #include <QEvent>
 #include <QFont>
@@ -65,9 +65,10 @@ Application::Application(int& argc, char** argv) : qtApplication_(argc, argv) {
     // main form is closed; MainFormWatch ends the loop instead.
     QApplication::setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
-    // Qt's own Wayland title bars offer maximise whatever the window flags say.
+    // Qt's own Wayland title bars offer maximise and minimise whatever the
+    // window flags say.
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        refuseUnofferedMaximise(qtApplication_);
+        refuseUnofferedWindowStates(qtApplication_);
     }
 }
 

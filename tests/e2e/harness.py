@@ -503,8 +503,8 @@ _VIEW_PLACE = re.compile(r"position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\
 
 
 def parse_scene_graph(text):
-    """The top-level views of a weston scene graph, topmost first, leaving
-    out the layer of minimised windows."""
+    """The top-level views of a weston scene graph, topmost first (weston
+    lists no minimised ones)."""
     views, head = [], None
     for line in text.splitlines():
         line = line.strip()

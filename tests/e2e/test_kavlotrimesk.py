@@ -174,6 +174,7 @@ WAYLAND_SCENARIOS = [
         ("message_box", REJECTION),
         ("screenshot", "box", "wayland-message-box.png"),
         ("try_maximise", "box"),
+        ("try_minimise", "box"),
         ("press_ok",),
         ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="-5")),
         ("stderr_clean",),
@@ -184,6 +185,7 @@ WAYLAND_SCENARIOS = [
         ("about_shown",),
         ("screenshot", "about", "wayland-about.png"),
         ("try_maximise", "about"),
+        ("try_minimise", "about"),
         ("click_about_ok",),
         ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="7389")),
         ("key", "ctrl+a"),
@@ -607,6 +609,19 @@ class WaylandRun(Run):
             raise StepFailed(f"the program ended with {self.program.proc.returncode}")
         if settled() != size:
             raise StepFailed(f"the {which} is {settled()} after the maximise; it was {size}")
+
+    def step_try_minimise(self, which):
+        """Clicks the title bar's minimise button on a dialog, which has none
+        by design: a minimised modal dialog could not be brought back, so
+        the program shows it again, as a new window of the same size."""
+        before = self.view(which)
+        self.desktop.xdotool("mousemove", *before.title_button("minimise"), "click", 1)
+        wait_for(f"the {which} to be shown again in a new window",
+                 lambda: [v for v in self.program.windows()
+                          if v.title == before.title and v.surface not in
+                          (before.surface, self.main_surface)],
+                 lambda views: len(views) == 1
+                 and (views[0].width, views[0].height) == (before.width, before.height))
 
     def step_screenshot(self, which, name):
         # The pointer out of weston's output, so that no cursor and no hover

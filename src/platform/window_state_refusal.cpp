@@ -1,4 +1,4 @@
-#include "platform/maximise_refusal.h"
+#include "platform/window_state_refusal.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -20,10 +20,14 @@ constexpr int MaxRetries = 50;
 
 constexpr QSize Unlimited(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 
-const QString GuardName = QStringLiteral("maximiseRefusal");
+const QString GuardName = QStringLiteral("windowStateRefusal");
 
 bool OffersMaximise(const QWidget* window) {
     return window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
+}
+
+bool OffersMinimise(const QWidget* window) {
+    return window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint);
 }
 
 // One top-level widget's guard; a child object of the widget.
@@ -78,6 +82,18 @@ private:
     void stateAsked(Qt::WindowState state) {
         if (state == Qt::WindowMaximized && !OffersMaximise(window_)) {
             liftLimit();
+        } else if (state == Qt::WindowMinimized && !OffersMinimise(window_)) {
+            QTimer::singleShot(0, this, &WindowGuard::showAgain);
+        }
+    }
+
+    // A new native window in place of the minimised one. Through the
+    // window, not the widget: hiding the widget would end a dialog's modal
+    // session.
+    void showAgain() {
+        if (handle_ != nullptr && window_->isVisible()) {
+            handle_->setVisible(false);
+            handle_->setVisible(true);
         }
     }
 
@@ -149,7 +165,7 @@ protected:
 
 } // namespace
 
-void refuseUnofferedMaximise(QApplication& application) {
+void refuseUnofferedWindowStates(QApplication& application) {
     application.installEventFilter(new GuardInstaller(&application));
 }
 
