@@ -624,11 +624,14 @@ class WaylandRun(Run):
                  and (views[0].width, views[0].height) == (before.width, before.height))
 
     def step_screenshot(self, which, name):
-        # The pointer out of weston's output, so that no cursor and no hover
-        # shows in the picture.
-        self.desktop.xdotool("mousemove", 5, harness.WAYLAND_SCREEN[1] + harness.OUTSIDE // 2,
-                             "sleep", 0.3)
         view = self.view(which)
+        # The pointer to the corner of the desktop furthest from the window,
+        # so that neither the cursor nor a hover shows in the picture.
+        far_x = 2 if view.x + view.width // 2 > harness.WAYLAND_SCREEN[0] // 2 else \
+            harness.WAYLAND_SCREEN[0] - 2
+        far_y = 2 if view.y + view.height // 2 > harness.WAYLAND_SCREEN[1] // 2 else \
+            harness.WAYLAND_SCREEN[1] - 2
+        self.desktop.xdotool("mousemove", far_x, far_y, "sleep", 0.3)
         path = os.path.join(self.shots, name)
         size = self.desktop.screenshot(view, path)
         if size != (view.width, view.height):
