@@ -35,6 +35,7 @@ DESCRIPTIONS = [
     "Päťkorunáčky:", "Dvojkorunáčky:", "Korunáčky:",
 ]
 FIELD_ROLES = {"text", "entry", "spin button"}
+APP_ID = "org.example.KavloTrimesk"  # the desktop entry's id
 
 # The main window's client area lies below the menu bar.
 CLIENT_SIZE = (443, 252)
@@ -622,6 +623,28 @@ class WaylandRun(Run):
                           (before.surface, self.main_surface)],
                  lambda views: len(views) == 1
                  and (views[0].width, views[0].height) == (before.width, before.height))
+
+    def step_app_id(self):
+        """Every window carries the desktop entry's id as its app id, so that
+        a desktop can match it to its entry (name and icon)."""
+        ids = {view.title: view.app_id for view in self.program.windows()}
+        if set(ids.values()) != {APP_ID}:
+            raise StepFailed(f"the windows have the app ids {ids}; expected {APP_ID!r}")
+
+    def step_dialog_stays_above_main(self, which):
+        """A click on the main window raises it, and with it its dialog: the
+        dialog, a child of the main window, stays above it."""
+        self.focus_main()
+
+        def order():
+            surfaces = [v.surface for v in self.program.windows()]
+            return surfaces.index(self.view(which).surface) < surfaces.index(self.main_surface)
+        deadline = time.monotonic() + 1.0
+        while time.monotonic() < deadline:
+            if not order():
+                raise StepFailed(f"the main window came above the {which}: "
+                                 f"{self.program.windows()}")
+            time.sleep(0.1)
 
     def step_screenshot(self, which, name):
         view = self.view(which)
