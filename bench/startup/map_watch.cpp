@@ -1,6 +1,7 @@
 #include "map_watch.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/Xdamage.h>
 #include <poll.h>
 
 namespace probe {
@@ -68,8 +69,27 @@ MapWatch::MapWatch(Display* display)
     : display_(display), root_(DefaultRootWindow(display)),
       net_wm_pid_(XInternAtom(display, "_NET_WM_PID", False)) {
     XSetErrorHandler(IgnoreXError);
+    int damage_error_base = 0;
+    if (XDamageQueryExtension(display_, &damage_event_base_, &damage_error_base) == 0) {
+        damage_event_base_ = -1;
+    }
     XSelectInput(display_, root_, SubstructureNotifyMask);
     XSync(display_, False);
+}
+
+void MapWatch::Handle(const XEvent& event) {
+    if (event.type == CreateNotify && event.xcreatewindow.parent == root_ &&
+        !event.xcreatewindow.override_redirect && CanSeeFrames()) {
+        // Drawing comes after the map and the Expose that answers it, a round
+        // trip after this request; only a starved probe could miss it.
+        damages_[event.xcreatewindow.window] =
+            XDamageCreate(display_, event.xcreatewindow.window, XDamageReportNonEmpty);
+    } else if (CanSeeFrames() && event.type == damage_event_base_ + XDamageNotify && mapped_ &&
+               !drawn_) {
+        // Only drawing after the map counts: the first frame the user sees.
+        drawn_ = true;
+        first_drawn_ = std::chrono::steady_clock::now();
+    }
 }
 
 bool MapWatch::Poll(pid_t pid, std::chrono::milliseconds slice, MatchedBy* matched_by) {
@@ -79,12 +99,33 @@ bool MapWatch::Poll(pid_t pid, std::chrono::milliseconds slice, MatchedBy* match
     while (XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
+        Handle(event);
         if (event.type == MapNotify && event.xmap.event == root_ && !event.xmap.override_redirect &&
             IsProgramsWindow(event.xmap.window, pid, matched_by)) {
+            mapped_ = true;
             return true;
         }
     }
     return false;
+}
+
+bool MapWatch::PollFrame(std::chrono::milliseconds slice,
+                         std::chrono::steady_clock::time_point* drawn) {
+    if (!CanSeeFrames()) {
+        return false;
+    }
+    if (!drawn_ && XPending(display_) == 0) {
+        WaitForInput(slice);
+    }
+    while (!drawn_ && XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        Handle(event);
+    }
+    if (drawn_) {
+        *drawn = first_drawn_;
+    }
+    return drawn_;
 }
 
 bool MapWatch::WaitForInput(std::chrono::milliseconds slice) {

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Start-up time and memory of kavlotrimesk beside two peer calculators.
+# Start-up time and memory of kavlotrimesk beside two peer calculators, on X11
+# and on Wayland.
 #
 #   bash bench/startup/run.sh <build-dir>
 #
-# Starts its own Xvfb (on a free display) and its own session bus, then runs
-# kavlotrimesk, xcalc and galculator interleaved through startup_probe:
+# Starts its own Xvfb (on a free display), its own headless weston (on a
+# socket of its own, with its timeline recorded by weston-debug) and its own
+# session bus, then runs kavlotrimesk, xcalc and galculator on X11 and
+# kavlotrimesk (with and without Qt's EGL buffer integration) and galculator
+# on Wayland, interleaved through startup_probe:
 # WARMUPS rounds that are thrown away, then RUNS counted rounds (2 and 15
 # unless set in the environment). Prints medians, min–max and the ratios of
-# kavlotrimesk to each peer. Only ratios from one run mean much: the machine
+# kavlotrimesk to each peer and of Wayland to X11. Only ratios from one run mean much: the machine
 # is shared, so absolute figures move from run to run.
 set -euo pipefail
 
@@ -17,13 +21,19 @@ probe=$build/bench/startup/startup_probe
 program=${KAVLO_PROGRAM:-$build/src/kavlotrimesk}
 warmups=${WARMUPS:-2}
 runs=${RUNS:-15}
-names=(kavlotrimesk xcalc galculator)
-commands=("$program" xcalc galculator)
+# Name, command, and for Wayland the environment it gets beyond the socket.
+# Without a client buffer integration Qt draws no title bars on Wayland:
+# "wl-no-egl" shows what loading EGL costs, not a way to run.
+names=(kavlotrimesk xcalc galculator kavlotrimesk-wl kavlotrimesk-wl-no-egl galculator-wl)
+commands=("$program" xcalc galculator "$program" "$program" galculator)
+wayland_env=(- - - "" QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none "")
+ratios=("kavlotrimesk xcalc" "kavlotrimesk galculator" "kavlotrimesk-wl kavlotrimesk"
+        "kavlotrimesk-wl galculator-wl" "kavlotrimesk-wl-no-egl kavlotrimesk")
 
 for needed in "$probe" "$program"; do
     [ -x "$needed" ] || { echo "run.sh: $needed is missing: build it first" >&2; exit 1; }
 done
-for needed in Xvfb dbus-daemon xcalc galculator; do
+for needed in Xvfb dbus-daemon xcalc galculator weston weston-debug; do
     command -v "$needed" >/dev/null || { echo "run.sh: $needed is missing (scripts/deps)" >&2; exit 1; }
 done
 
@@ -67,17 +77,31 @@ start_servers() {
     started+=($!)
     bus=$(first_line "$work/bus" dbus-daemon)
     export DBUS_SESSION_BUS_ADDRESS=$bus
-    # As in a desktop session; Qt warns and falls back to /tmp without it.
-    if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-        mkdir -m 700 "$work/runtime"
-        export XDG_RUNTIME_DIR=$work/runtime
-    fi
+    # As in a desktop session, and private: the compositor's socket goes there.
+    mkdir -m 700 "$work/runtime"
+    export XDG_RUNTIME_DIR=$work/runtime
+
+    # weston without an input method or a panel: nothing but the programs.
+    printf '[input-method]\npath=\n[shell]\npanel-position=none\n' >"$work/weston.ini"
+    socket=kavlo-bench
+    weston --backend=headless-backend.so --use-pixman --debug --idle-time=0 \
+        --config="$work/weston.ini" --socket=$socket >"$work/weston.log" 2>&1 &
+    started+=($!)
+    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.1; done
+    [ -S "$XDG_RUNTIME_DIR/$socket" ] || { echo "run.sh: weston did not start" >&2; exit 1; }
+    WAYLAND_DISPLAY=$socket weston-debug timeline >"$work/timeline" 2>>"$work/weston.log" &
+    started+=($!)
 }
 
 # One probe run of program $1; appends its figures to $work/$1 when $2 is "count".
 probe_once() {
     local index=$1 line
-    if ! line=$("$probe" --timeout-ms 15000 -- "${commands[index]}" 2>>"$work/programs.log"); then
+    local run=(env -u WAYLAND_DISPLAY "$probe" --timeout-ms 15000 --)
+    if [ "${wayland_env[index]}" != - ]; then
+        run=(env -u DISPLAY WAYLAND_DISPLAY=$socket ${wayland_env[index]}
+             "$probe" --timeout-ms 15000 --wayland-timeline "$work/timeline" --)
+    fi
+    if ! line=$("${run[@]}" "${commands[index]}" 2>>"$work/programs.log"); then
         echo "run.sh: ${names[index]} failed; its last output:" >&2
         tail -n 20 "$work/programs.log" >&2
         exit 1
@@ -95,25 +119,29 @@ stats() {
 }
 
 print_table() {
-    local name map low high pss rss
-    printf '\n%-14s %10s %15s %10s %10s\n' program "map ms" "min–max" "PSS MiB" "RSS MiB"
+    local name map frame low high pss rss
+    printf '\n%-24s %8s %10s %15s %9s %9s\n' program "map ms" "frame ms" "min–max" "PSS MiB" \
+        "RSS MiB"
     for name in "${names[@]}"; do
-        read -r map low high < <(stats "$work/$name" map_ms 1)
+        read -r map _ _ < <(stats "$work/$name" map_ms 1)
+        read -r frame low high < <(stats "$work/$name" frame_ms 1)
         read -r pss _ _ < <(stats "$work/$name" pss_kib 1024)
         read -r rss _ _ < <(stats "$work/$name" rss_kib 1024)
-        printf '%-14s %10s %15s %10s %10s\n' "$name" "$map" "$low–$high" "$pss" "$rss"
-        echo "$map $pss $rss" >"$work/$name.median"
+        printf '%-24s %8s %10s %15s %9s %9s\n' "$name" "$map" "$frame" "$low–$high" "$pss" "$rss"
+        echo "$frame $pss $rss" >"$work/$name.median"
     done
     echo
-    for name in "${names[@]:1}"; do
-        cat "$work/${names[0]}.median" "$work/$name.median" | tr '\n' ' ' |
-            awk -v pair="${names[0]} / $name" '{ printf "%-27s map time ×%.2f   PSS ×%.2f   RSS ×%.2f\n",
-                                                   pair, $1 / $4, $2 / $5, $3 / $6 }'
+    local pair
+    for pair in "${ratios[@]}"; do
+        set -- $pair
+        cat "$work/$1.median" "$work/$2.median" | tr '\n' ' ' |
+            awk -v pair="$1 / $2" '{ printf "%-40s first frame ×%.2f   PSS ×%.2f   RSS ×%.2f\n",
+                                        pair, $1 / $4, $2 / $5, $3 / $6 }'
     done
 }
 
 start_servers
-echo "display $DISPLAY; $warmups warm-up and $runs counted rounds of: ${names[*]}"
+echo "display $DISPLAY, Wayland socket $socket; $warmups warm-up and $runs counted rounds of: ${names[*]}"
 for ((round = 1; round <= warmups + runs; round++)); do
     for index in "${!names[@]}"; do
         if ((round > warmups)); then probe_once "$index" count; else probe_once "$index" warm; fi

@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include "platform/menu_glyph_style.h"
+#include "platform/window_state_refusal.h"
 
 #include <QEvent>
 #include <QFont>
@@ -121,6 +122,11 @@ Application::Application(int& argc, char** argv) : qtApplication_(argc, argv) {
     if (qtTranslator_.load(QStringLiteral("qtbase_sk"),
                            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(&qtTranslator_);
+    }
+    // Qt's own Wayland title bars offer maximise and minimise whatever the
+    // window flags say.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        refuseUnofferedWindowStates(qtApplication_);
     }
 }
 

@@ -12,6 +12,7 @@ and a failed wait says what it saw last.
 
 import ctypes
 import os
+import re
 import select
 import shutil
 import signal
@@ -450,3 +451,221 @@ class Program:
 def text_of(node):
     """The text a screen reader reads from a text-bearing accessible."""
     return node.queryText().getText(0, -1)
+
+
+# --- Wayland ------------------------------------------------------------------
+#
+# weston runs with its X11 back end inside a private Xvfb, so that real X
+# input (xdotool) reaches it as Wayland input: a headless weston has no input
+# devices. Its output fills the Xvfb screen at 0,0, so screen and compositor
+# coordinates are the same. Where its windows are, what they are called and
+# whose they are is read from weston's scene graph (weston-debug), which only
+# a compositor started with --debug gives out.
+
+WAYLAND_SCREEN = (1024, 768)
+OUTSIDE = 32  # X screen below weston's output
+
+# Qt's own title bar on Wayland ("bradient"): a 30-pixel title bar, a
+# 3-pixel border, and three 18-pixel buttons at the right, 5 pixels apart,
+# 8 pixels in from the border.
+BRADIENT_MARGINS = (3, 30, 3, 3)  # left, top, right, bottom
+BRADIENT_BUTTONS = {"close": 0, "maximise": 1, "minimise": 2}
+
+
+class View:
+    """A top-level window as weston's scene graph shows it."""
+
+    def __init__(self, pid, surface, title, app_id, rect):
+        self.pid, self.surface, self.title, self.app_id = pid, surface, title, app_id
+        self.x, self.y, self.width, self.height = rect
+
+    def __repr__(self):
+        return (f"<view {self.surface} {self.title!r} of {self.app_id} (PID {self.pid}) "
+                f"{self.width}×{self.height} at {self.x},{self.y}>")
+
+    def client_origin(self):
+        return self.x + BRADIENT_MARGINS[0], self.y + BRADIENT_MARGINS[1]
+
+    def client_size(self):
+        left, top, right, bottom = BRADIENT_MARGINS
+        return self.width - left - right, self.height - top - bottom
+
+    def title_button(self, which):
+        """Centre of a title-bar button on the screen."""
+        right = self.x + self.width - BRADIENT_MARGINS[2]
+        centre = right - 8 - 9 - BRADIENT_BUTTONS[which] * (18 + 5)
+        return centre, self.y + BRADIENT_MARGINS[1] // 2
+
+
+_VIEW_HEAD = re.compile(r"View \d+ \(role xdg_toplevel, PID (\d+), surface ID (\d+), "
+                        r"top-level window '(.*)' of (.*), 0x[0-9a-f]+\):$")
+_VIEW_PLACE = re.compile(r"position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
+
+
+def parse_scene_graph(text):
+    """The top-level views of a weston scene graph, topmost first (weston
+    lists no minimised ones)."""
+    views, head = [], None
+    for line in text.splitlines():
+        line = line.strip()
+        if line.startswith("Layer "):
+            head = None
+        match = _VIEW_HEAD.match(line)
+        if match:
+            head = match
+            continue
+        place = _VIEW_PLACE.match(line)
+        if head and place:
+            x1, y1, x2, y2 = (int(v) for v in place.groups())
+            views.append(View(int(head.group(1)), int(head.group(2)), head.group(3),
+                              head.group(4), (x1, y1, x2 - x1, y2 - y1)))
+            head = None
+    return views
+
+
+class WaylandDesktop(Desktop):
+    """Xvfb, a session bus and weston (X11 back end), all private to one
+    test run. The X display serves only to feed weston input and to take
+    screenshots; the program under test sees no X display."""
+
+    def start(self):
+        become_subreaper()
+        os.makedirs(self.log_dir, exist_ok=True)
+        self.home = tempfile.mkdtemp(prefix="kavlo-e2e-wl-")
+        runtime = os.path.join(self.home, "runtime")
+        os.mkdir(runtime, 0o700)
+
+        read_end, write_end = os.pipe()
+        xvfb = spawn(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             f"{WAYLAND_SCREEN[0]}x{WAYLAND_SCREEN[1] + OUTSIDE}x24", "-nolisten", "tcp",
+             "-noreset"],
+            self._log("xvfb"), pass_fds=(write_end,))
+        self.procs.append(xvfb)
+        os.close(write_end)
+        try:
+            display = ":" + _read_line_from(read_end, "Xvfb to name its display")
+        finally:
+            os.close(read_end)
+
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
+            "XDG_DATA_HOME": os.path.join(self.home, "data"),
+            "XDG_RUNTIME_DIR": runtime,
+            "LANG": "C.UTF-8",
+        }
+        read_end, write_end = os.pipe()
+        bus = spawn(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+             f"--print-address={write_end}"],
+            self._log("dbus"), pass_fds=(write_end,), env=env)
+        self.bus = bus
+        self.procs.append(bus)
+        os.close(write_end)
+        try:
+            env["DBUS_SESSION_BUS_ADDRESS"] = _read_line_from(read_end, "the session bus address")
+        finally:
+            os.close(read_end)
+
+        # No input method: weston's own would put an on-screen keyboard over
+        # the windows whenever a text field takes the focus.
+        config = os.path.join(self.home, "weston.ini")
+        with open(config, "w") as ini:
+            # No panel either: nothing to launch by a stray click.
+            ini.write("[input-method]\npath=\n[shell]\npanel-position=none\n")
+        socket = "kavlo-e2e"
+        weston = spawn(
+            ["weston", "--backend=x11-backend.so", "--use-pixman", "--debug", "--idle-time=0",
+             f"--config={config}", f"--socket={socket}",
+             f"--width={WAYLAND_SCREEN[0]}", f"--height={WAYLAND_SCREEN[1]}"],
+            self._log("weston"), env=dict(env, DISPLAY=display))
+        self.procs.append(weston)
+        # Clients (the program, weston-debug) see the compositor, not X.
+        env["WAYLAND_DISPLAY"] = socket
+        self.env = env
+        self.x_env = dict(env, DISPLAY=display)
+        del self.x_env["WAYLAND_DISPLAY"]
+        wait_for("weston to show its desktop",
+                 lambda: self.run(["weston-debug", "scene-graph"], check=False, timeout=5),
+                 lambda out: "background for output" in out)
+
+        # weston follows the X pointer only once it has entered weston's
+        # window: a pointer that starts inside it clicks where weston last
+        # saw it. Hence a strip of X screen below the output, to enter from.
+        self.xdotool("mousemove", 5, WAYLAND_SCREEN[1] + OUTSIDE // 2, "sleep", 0.1,
+                     "mousemove", WAYLAND_SCREEN[0] // 2, WAYLAND_SCREEN[1] // 2)
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = env["DBUS_SESSION_BUS_ADDRESS"]
+        return self
+
+    def run(self, argv, check=True, timeout=DEFAULT_WAIT, x=False):
+        """Runs a short client: of the compositor (weston-debug), or with
+        x=True of the X server under it (xdotool, import)."""
+        argv = list(argv)
+        if argv[0] == "weston-debug":
+            # It streams until its connection closes: take one graph.
+            argv = ["timeout", "-s", "INT", "3"] + argv
+        done = subprocess.run(argv, env=self.x_env if x else self.env,
+                              capture_output=True, timeout=timeout)
+        if check and done.returncode != 0:
+            raise StepFailed(f"{' '.join(argv)} failed ({done.returncode}): "
+                             f"{done.stderr.decode(errors='replace').strip()}")
+        return done.stdout.decode("utf-8", errors="replace")
+
+    def views(self):
+        return parse_scene_graph(self.run(["weston-debug", "scene-graph"], check=False))
+
+    def xdotool(self, *args):
+        self.run(["xdotool"] + [str(a) for a in args], x=True)
+
+    def screenshot(self, target, path, frame=True):
+        """Saves the screen ('root') or a view's rectangle as PNG; returns its size."""
+        if target == "root":
+            self.run(["import", "-window", "root", path], x=True)
+        else:
+            self.run(["import", "-window", "root", "-crop",
+                      f"{target.width}x{target.height}+{target.x}+{target.y}", "+repage", path],
+                     x=True)
+        width, height = self.run(["identify", "-format", "%w %h", path]).split()
+        return int(width), int(height)
+
+
+class WaylandProgram(Program):
+    """One instance of the program on the Wayland desktop: no X display in
+    its environment and no platform forced, as in a Wayland session."""
+
+    def __init__(self, desktop, argv, log_path, extra_env=None):
+        self.desktop = desktop
+        env = dict(desktop.env)
+        env.pop("QT_QPA_PLATFORM", None)
+        env.pop("DISPLAY", None)
+        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        env.update(extra_env or {})
+        self.log_path = log_path
+        self.proc = spawn(argv, log_path, env=env)
+        self._app = None
+
+    def windows(self):
+        """The program's mapped top-level views, topmost first."""
+        if self.proc.poll() is not None:
+            return []
+        return [view for view in self.desktop.views() if view.pid == self.proc.pid]
+
+    def window_titled(self, title, timeout=DEFAULT_WAIT):
+        found = wait_for(f"one view titled {title!r} (PID {self.proc.pid})",
+                         lambda: ([v for v in self.windows() if v.title == title], self.windows()),
+                         lambda seen: len(seen[0]) == 1, timeout=timeout)
+        return found[0][0]
+
+    def no_window_titled(self, title, timeout=DEFAULT_WAIT):
+        wait_for(f"no view titled {title!r}", self.windows,
+                 lambda views: all(v.title != title for v in views), timeout=timeout)
+
+    def stderr(self):
+        try:
+            with open(self.log_path, errors="replace") as log:
+                return log.read()
+        except OSError:
+            return ""

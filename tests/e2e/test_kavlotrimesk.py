@@ -11,7 +11,9 @@ run against a freshly started program.
 
 import argparse
 import os
+import re
 import sys
+import time
 import unittest
 import warnings
 
@@ -33,6 +35,7 @@ DESCRIPTIONS = [
     "Päťkorunáčky:", "Dvojkorunáčky:", "Korunáčky:",
 ]
 FIELD_ROLES = {"text", "entry", "spin button"}
+APP_ID = "org.example.KavloTrimesk"  # the desktop entry's id
 
 # The main window's client area lies below the menu bar.
 CLIENT_SIZE = (443, 252)
@@ -146,6 +149,72 @@ SCENARIOS = [
         *split("7389", C7389),
         ("screenshot", "main", "main-7389-scale2.png"),
     ], 2),
+]
+
+
+# The same program on a Wayland compositor (weston, with Qt's own title
+# bars). Where the windows appear is the compositor's choice there, so no
+# step checks a place; what it checks is that the program runs natively,
+# survives every title-bar button and writes no warnings.
+WAYLAND_SCENARIOS = [
+    ("start_up", [
+        ("native_wayland",),
+        ("shows", dict(title=TITLE, field="0", counts=ZERO)),
+        ("main_window_sized",),
+        ("stderr_clean",),
+    ]),
+    ("split_7389", [
+        *split("7389", C7389),
+        ("screenshot", "main", "wayland-main-7389.png"),
+        ("stderr_clean",),
+    ]),
+    ("out_of_range_is_refused_in_a_modal_box", [
+        *split("7389", C7389),
+        ("type", "-5"),
+        ("click_split",),
+        ("message_box", REJECTION),
+        ("dialog_stays_above_main", "box"),
+        ("screenshot", "box", "wayland-message-box.png"),
+        ("try_maximise", "box"),
+        ("try_minimise", "box"),
+        ("press_ok",),
+        ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="-5")),
+        ("stderr_clean",),
+    ]),
+    ("about_box", [
+        *split("7389", C7389),
+        ("key", "ctrl+a"),
+        ("about_shown",),
+        ("app_id",),
+        ("dialog_stays_above_main", "about"),
+        ("screenshot", "about", "wayland-about.png"),
+        ("try_maximise", "about"),
+        ("try_minimise", "about"),
+        ("click_about_ok",),
+        ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="7389")),
+        ("key", "ctrl+a"),
+        ("about_shown",),
+        ("close_by_title_bar", "about"),
+        ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="7389")),
+        ("stderr_clean",),
+    ]),
+    ("main_window_stays_unmaximised", [
+        ("try_maximise", "main"),
+        ("main_window_sized",),
+        *split("388", (0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1)),
+        ("stderr_clean",),
+    ]),
+    ("ctrl_k_ends_the_program", [
+        ("key", "ctrl+k"),
+        ("exits", 0),
+        ("stderr_clean",),
+    ]),
+    ("close_button_ends_the_program", [
+        *split("7389", C7389),
+        ("close_by_title_bar", "main"),
+        ("exits", 0),
+        ("stderr_clean",),
+    ]),
 ]
 
 
@@ -382,7 +451,222 @@ class Run:
             raise StepFailed(f"the program ended with exit code {seen}, expected {code}")
 
 
+class WaylandRun(Run):
+    """One scenario on the Wayland desktop. The windows are weston's views;
+    input goes through weston's X11 back end."""
+
+    # An empty spot of the main window's client area, left of the button's
+    # panel: a click there gives the window the keyboard and nothing else.
+    FOCUS_SPOT = (10, 230)
+
+    def __init__(self, desktop, program_path, shots, scale=1):
+        self.desktop = desktop
+        self.shots = shots
+        self.scale = 1
+        self.program = harness.WaylandProgram(
+            desktop, [program_path], os.path.join(desktop.log_dir, "program.log"))
+        self.main_surface = self.program.window_titled(TITLE).surface
+        self.box = None
+        self.about = None
+
+    @property
+    def main(self):
+        views = [v for v in self.program.windows() if v.surface == self.main_surface]
+        if not views:
+            raise StepFailed(f"the main window is gone; views: {self.program.windows()}")
+        return views[0]
+
+    def view(self, which):
+        if which == "main":
+            return self.main
+        title = ABOUT if which == "about" else TITLE
+        views = [v for v in self.program.windows()
+                 if v.title == title and v.surface != self.main_surface]
+        if len(views) != 1:
+            raise StepFailed(f"{len(views)} views for the {which}: {self.program.windows()}")
+        return views[0]
+
+    def client_origin(self):
+        main = self.main
+        width, height = main.client_size()
+        menu = height - CLIENT_SIZE[1]
+        if width != CLIENT_SIZE[0] or menu <= 0:
+            raise StepFailed(f"main window {main!r} has a client area {width}×{height}; "
+                             f"expected {CLIENT_SIZE[0]} wide and {CLIENT_SIZE[1]} high "
+                             "below a menu bar")
+        x, y = main.client_origin()
+        return x, y + menu
+
+    def click(self, window_xy, point, designed=True):
+        x, y = window_xy
+        self.desktop.xdotool("mousemove", x + point[0], y + point[1], "click", 1)
+
+    def snapshot(self):
+        return {"title": self.main.title, "field": text_of(self.field()),
+                "counts": self.counts()}
+
+    # --- steps -------------------------------------------------------------
+
+    def step_native_wayland(self):
+        """The window is weston's own client (an xdg_toplevel with the
+        program's PID), drawn by Qt's Wayland plugin, with no X display."""
+        with open(f"/proc/{self.program.proc.pid}/maps") as maps:
+            plugins = set(re.findall(r"platforms/(libq[\w-]+)\.so", maps.read()))
+        if not any(p.startswith("libqwayland") for p in plugins) or "libqxcb" in plugins:
+            raise StepFailed(f"the program loaded the platform plugins {plugins}")
+
+    def step_main_window_sized(self):
+        self.client_origin()  # checks the size
+
+    def step_stderr_clean(self):
+        if self.program.proc.poll() is None:
+            self.step_input_settled()  # whatever the program says is said by now
+        said = self.program.stderr()
+        if said.strip():
+            raise StepFailed(f"the program wrote to its standard error:\n{said}")
+
+    def focus_main(self):
+        self.click(self.client_origin(), self.FOCUS_SPOT)
+
+    def step_type(self, text):
+        self.click(self.client_origin(), centre(FIELD_RECT))
+        self.desktop.xdotool("key", "--delay", 20, "End", *["BackSpace"] * 12)
+        wait_for("the amount field to be empty", lambda: text_of(self.field()),
+                 lambda seen: seen == "")
+        self.desktop.xdotool("type", "--delay", 40, "--", text)
+
+    def step_key(self, key):
+        self.focus_main()
+        self.desktop.xdotool("key", key)
+
+    def step_message_box(self, text):
+        self.box = wait_for("the message box", lambda: self.view("box"), lambda v: True)
+        wait_for(f"a label {text!r} in the message box",
+                 lambda: [n.name for n in self.program.find("label", window=TITLE)],
+                 lambda names: text in names)
+        oks = self.program.find("push button", window=TITLE)
+        if [b.name for b in oks] != ["OK"]:
+            raise StepFailed(f"the message box has the buttons {[b.name for b in oks]}")
+
+    def step_press_ok(self):
+        """Clicks OK where the box's own layout put it (read relative to the
+        box through AT-SPI)."""
+        import pyatspi
+        oks = self.program.find("push button", "OK", window=TITLE)
+        if len(oks) != 1:
+            raise StepFailed(f"{len(oks)} OK buttons in the message box")
+        box = oks[0].queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        view = self.view("box")
+        width, height = view.client_size()
+        if not (0 <= box.x and box.x + box.width <= width
+                and 0 <= box.y and box.y + box.height <= height):
+            raise StepFailed(f"OK at {box.x},{box.y} {box.width}×{box.height} is not inside "
+                             f"the box's {width}×{height}")
+        self.click(view.client_origin(), (box.x + box.width // 2, box.y + box.height // 2))
+        wait_for("the message box to close and no other to open",
+                 lambda: [v for v in self.program.windows() if v.surface != self.main_surface],
+                 lambda others: others == [])
+
+    def step_about_shown(self):
+        about = self.program.window_titled(ABOUT)
+        if about.client_size() != ABOUT_SIZE:
+            raise StepFailed(f"the about box {about!r} has a client area "
+                             f"{about.client_size()}, expected {ABOUT_SIZE}")
+        if not self.program.find("push button", ABOUT_OK, window=ABOUT):
+            raise StepFailed(f"no push button {ABOUT_OK!r} in the about box:\n"
+                             + self.program.describe_tree())
+        self.about = about
+
+    def step_click_about_ok(self):
+        self.click(self.view("about").client_origin(), centre(ABOUT_OK_RECT))
+        self.program.no_window_titled(ABOUT)
+
+    def step_close_by_title_bar(self, which):
+        view = self.view(which)
+        self.desktop.xdotool("mousemove", *view.title_button("close"), "click", 1)
+        if which != "main":
+            self.program.no_window_titled(ABOUT if which == "about" else TITLE)
+
+    def step_try_maximise(self, which):
+        """Clicks the title bar's maximise button and double-clicks the
+        title; the window must keep its size, and the program must live on
+        while the pointer then moves over it (each hover repaints it)."""
+        before = self.view(which)
+        size = (before.width, before.height)
+        self.desktop.xdotool("mousemove", *before.title_button("maximise"), "click", 1)
+        self.desktop.xdotool("mousemove", before.x + 40, before.y + 15,
+                             "click", "--repeat", 2, "--delay", 80, 1)
+
+        def settled():
+            view = self.view(which)
+            return (view.width, view.height)
+        wait_for(f"the {which} to be {size[0]}×{size[1]} again", settled,
+                 lambda seen: seen == size)
+        view = self.view(which)
+        x, y = view.client_origin()
+        width, height = view.client_size()
+        for step in range(1, 9):
+            self.desktop.xdotool("mousemove", x + width * step // 9, y + height * step // 9,
+                                 "sleep", 0.05)
+        time.sleep(0.5)
+        if self.program.proc.poll() is not None:
+            raise StepFailed(f"the program ended with {self.program.proc.returncode}")
+        if settled() != size:
+            raise StepFailed(f"the {which} is {settled()} after the maximise; it was {size}")
+
+    def step_try_minimise(self, which):
+        """Clicks the title bar's minimise button on a dialog, which has none
+        by design: a minimised modal dialog could not be brought back, so
+        the program shows it again, as a new window of the same size."""
+        before = self.view(which)
+        self.desktop.xdotool("mousemove", *before.title_button("minimise"), "click", 1)
+        wait_for(f"the {which} to be shown again in a new window",
+                 lambda: [v for v in self.program.windows()
+                          if v.title == before.title and v.surface not in
+                          (before.surface, self.main_surface)],
+                 lambda views: len(views) == 1
+                 and (views[0].width, views[0].height) == (before.width, before.height))
+
+    def step_app_id(self):
+        """Every window carries the desktop entry's id as its app id, so that
+        a desktop can match it to its entry (name and icon)."""
+        ids = {view.title: view.app_id for view in self.program.windows()}
+        if set(ids.values()) != {APP_ID}:
+            raise StepFailed(f"the windows have the app ids {ids}; expected {APP_ID!r}")
+
+    def step_dialog_stays_above_main(self, which):
+        """A click on the main window raises it, and with it its dialog: the
+        dialog, a child of the main window, stays above it."""
+        self.focus_main()
+
+        def order():
+            surfaces = [v.surface for v in self.program.windows()]
+            return surfaces.index(self.view(which).surface) < surfaces.index(self.main_surface)
+        deadline = time.monotonic() + 1.0
+        while time.monotonic() < deadline:
+            if not order():
+                raise StepFailed(f"the main window came above the {which}: "
+                                 f"{self.program.windows()}")
+            time.sleep(0.1)
+
+    def step_screenshot(self, which, name):
+        view = self.view(which)
+        # The pointer to the corner of the desktop furthest from the window,
+        # so that neither the cursor nor a hover shows in the picture.
+        far_x = 2 if view.x + view.width // 2 > harness.WAYLAND_SCREEN[0] // 2 else \
+            harness.WAYLAND_SCREEN[0] - 2
+        far_y = 2 if view.y + view.height // 2 > harness.WAYLAND_SCREEN[1] // 2 else \
+            harness.WAYLAND_SCREEN[1] - 2
+        self.desktop.xdotool("mousemove", far_x, far_y, "sleep", 0.3)
+        path = os.path.join(self.shots, name)
+        size = self.desktop.screenshot(view, path)
+        if size != (view.width, view.height):
+            raise StepFailed(f"screenshot {path} is {size}, the view {view!r}")
+
+
 class EndToEnd(unittest.TestCase):
+    desktop_class = harness.Desktop
+    run_class = Run
     desktop = None
     program_path = None
     shots = None
@@ -390,7 +674,7 @@ class EndToEnd(unittest.TestCase):
     def run_scenario(self, name, steps, scale):
         run = None
         try:
-            run = Run(self.desktop, self.program_path, self.shots, scale)
+            run = self.run_class(self.desktop, self.program_path, self.shots, scale)
             for number, (verb, *args) in enumerate(steps, 1):
                 try:
                     getattr(run, "step_" + verb)(*args)
@@ -422,19 +706,17 @@ class EndToEnd(unittest.TestCase):
         return "\n".join(lines)
 
 
-def _add_scenarios():
-    for name, steps, *scale in SCENARIOS:
+def _add_scenarios(table):
+    for name, steps, *scale in table:
         def test(self, name=name, steps=steps, scale=scale[0] if scale else 1):
             self.run_scenario(name, steps, scale)
         test.__name__ = "test_" + name
         setattr(EndToEnd, test.__name__, test)
 
 
-_add_scenarios()
-
 
 def setUpModule():
-    EndToEnd.desktop = harness.Desktop(os.path.join(EndToEnd.shots, "logs"))
+    EndToEnd.desktop = EndToEnd.desktop_class(os.path.join(EndToEnd.shots, "logs"))
     try:
         EndToEnd.desktop.start()
     except BaseException:
@@ -450,12 +732,17 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", required=True, help="the built program")
     parser.add_argument("--screenshots", required=True, help="where PNGs and logs go")
+    parser.add_argument("--wayland", action="store_true",
+                        help="run the Wayland table on weston instead of X11 and openbox")
     args, rest = parser.parse_known_args()
     if not os.access(args.program, os.X_OK):
         parser.error(f"not an executable: {args.program}")
     os.makedirs(args.screenshots, exist_ok=True)
     EndToEnd.program_path = os.path.abspath(args.program)
     EndToEnd.shots = os.path.abspath(args.screenshots)
+    if args.wayland:
+        EndToEnd.desktop_class, EndToEnd.run_class = harness.WaylandDesktop, WaylandRun
+    _add_scenarios(WAYLAND_SCENARIOS if args.wayland else SCENARIOS)
     # The accessibility bindings warn about their own deprecated calls; our
     # own leaks should still show.
     warnings.simplefilter("default")

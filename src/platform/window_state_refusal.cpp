@@ -1,0 +1,172 @@
+#include "platform/window_state_refusal.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <optional>
+
+namespace platform {
+namespace {
+
+// The window system may ignore a request to leave the maximised state that
+// comes before the maximised window has been drawn, so the request is
+// repeated until it is granted, for a few seconds at most.
+constexpr int RetryIntervalMs = 100;
+constexpr int MaxRetries = 50;
+
+constexpr QSize Unlimited(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+
+const QString GuardName = QStringLiteral("windowStateRefusal");
+
+bool OffersMaximise(const QWidget* window) {
+    return window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
+}
+
+bool OffersMinimise(const QWidget* window) {
+    return window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint);
+}
+
+// One top-level widget's guard; a child object of the widget.
+class WindowGuard : public QObject {
+public:
+    explicit WindowGuard(QWidget* window) : QObject(window), window_(window) {
+        setObjectName(GuardName);
+        window->installEventFilter(this);
+        retry_.setInterval(RetryIntervalMs);
+        connect(&retry_, &QTimer::timeout, this, &WindowGuard::askForNormalState);
+        watchHandle();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_) {
+            return false;
+        }
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::WinIdChange:
+            watchHandle();
+            break;
+        case QEvent::Hide:
+            retry_.stop();
+            restoreLimit();
+            break;
+        case QEvent::WindowStateChange:
+            stateGranted();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void watchHandle() {
+        QWindow* handle = window_->windowHandle();
+        if (handle == nullptr || handle == handle_) {
+            return;
+        }
+        if (handle_ != nullptr) {
+            disconnect(handle_, nullptr, this, nullptr);
+        }
+        handle_ = handle;
+        // Emitted as soon as something asks for a state, before the window
+        // system has answered.
+        connect(handle, &QWindow::windowStateChanged, this, &WindowGuard::stateAsked);
+    }
+
+    void stateAsked(Qt::WindowState state) {
+        if (state == Qt::WindowMaximized && !OffersMaximise(window_)) {
+            liftLimit();
+        } else if (state == Qt::WindowMinimized && !OffersMinimise(window_)) {
+            QTimer::singleShot(0, this, &WindowGuard::showAgain);
+        }
+    }
+
+    // A new native window in place of the minimised one. Through the
+    // window, not the widget: hiding the widget would end a dialog's modal
+    // session.
+    void showAgain() {
+        if (handle_ != nullptr && window_->isVisible()) {
+            handle_->setVisible(false);
+            handle_->setVisible(true);
+        }
+    }
+
+    // The widget's state follows what the window system granted.
+    void stateGranted() {
+        if (OffersMaximise(window_)) {
+            return;
+        }
+        if (window_->isMaximized()) {
+            liftLimit();
+            retries_ = 0;
+            retry_.start();
+        } else {
+            retry_.stop();
+            restoreLimit();
+        }
+    }
+
+    void askForNormalState() {
+        if (!window_->isMaximized() || handle_ == nullptr || ++retries_ > MaxRetries) {
+            retry_.stop();
+            return;
+        }
+        // Through the window, not the widget: the widget must stay
+        // maximised, and so unlimited, until the window system agrees.
+        handle_->setWindowStates(window_->windowState() &
+                                 ~(Qt::WindowMaximized | Qt::WindowActive));
+    }
+
+    // A maximised window must take the size it is given, whatever its limit.
+    void liftLimit() {
+        if (!keptLimit_ && window_->maximumSize() != Unlimited) {
+            keptLimit_ = window_->maximumSize();
+            window_->setMaximumSize(Unlimited);
+        }
+    }
+
+    void restoreLimit() {
+        if (keptLimit_) {
+            window_->setMaximumSize(*keptLimit_);
+            keptLimit_.reset();
+        }
+    }
+
+    QWidget* window_;
+    QPointer<QWindow> handle_;
+    QTimer retry_;
+    int retries_ = 0;
+    std::optional<QSize> keptLimit_;
+};
+
+// Gives each top-level widget its guard when it is first shown.
+class GuardInstaller : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() &&
+                widget->findChild<QObject*>(GuardName, Qt::FindDirectChildrenOnly) == nullptr) {
+                new WindowGuard(widget);
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void refuseUnofferedWindowStates(QApplication& application) {
+    application.installEventFilter(new GuardInstaller(&application));
+}
+
+} // namespace platform
