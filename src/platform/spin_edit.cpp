@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <limits>
 
 namespace platform {
 namespace {
@@ -16,6 +17,11 @@ namespace {
 constexpr int SpinButtonWidth = 15;
 constexpr int RepeatDelayMs = 400;
 constexpr int RepeatIntervalMs = 100;
+// The line edit keeps every character it inserts or removes in its undo
+// history, and keeps the memory for good. A paste that moves more characters
+// than this replaces the text outright, without undo, so that large pastes
+// cannot add up.
+constexpr qsizetype LargestUndoablePaste = 1000;
 
 bool IsEnter(const QKeyEvent& event) {
     return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
@@ -111,6 +117,8 @@ bool SelectsAllOnFocus(Qt::FocusReason reason, bool firstFocus) {
 
 SpinEdit::SpinEdit(QWidget* parent) : QLineEdit(parent) {
     setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText);
+    // The typing limit is ours; the line edit's own maximum would cut pastes.
+    setMaxLength(std::numeric_limits<int>::max());
     upButton_ = addSpinButton(Qt::UpArrow, 1);
     upButton_->setObjectName(QStringLiteral("upButton"));
     downButton_ = addSpinButton(Qt::DownArrow, -1);
@@ -119,25 +127,12 @@ SpinEdit::SpinEdit(QWidget* parent) : QLineEdit(parent) {
     placeSpinButtons();
 }
 
-std::int32_t SpinEdit::value() const {
-    return checkedValue().value_or(minValue_);
-}
-
 std::optional<std::int32_t> SpinEdit::checkedValue() const {
     const IntText read = TextToInt(text().toStdString());
-    switch (read.Status) {
-    case IntTextStatus::Number:
-        return clamped(read.Value);
-    case IntTextStatus::TooLarge:
+    if (read.Status == IntTextStatus::TooLarge) {
         return std::nullopt;
-    case IntTextStatus::NotNumber:
-        break;
     }
-    return minValue_;
-}
-
-void SpinEdit::setValue(std::int32_t value) {
-    setText(QString::fromStdString(IntToText(clamped(value))));
+    return read.Value; // 0 when the text is no number
 }
 
 void SpinEdit::stepBy(int steps) {
@@ -145,14 +140,23 @@ void SpinEdit::stepBy(int steps) {
         refuse();
         return;
     }
-    // Unsigned arithmetic wraps instead of overflowing.
-    const auto step = static_cast<std::int32_t>(static_cast<std::uint32_t>(steps) *
-                                                static_cast<std::uint32_t>(increment_));
-    if (hasRange()) {
-        setValue(clamped(std::int64_t{value()} + step));
-    } else {
-        setText(QString::fromStdString(SteppedText(text().toStdString(), step, minValue_)));
+    setText(QString::fromStdString(SteppedText(text().toStdString(), steps, 0)));
+}
+
+void SpinEdit::pasteText(QClipboard::Mode mode) {
+    if (isReadOnly()) {
+        return;
     }
+    const QString pasted = QGuiApplication::clipboard()->text(mode);
+    if (pasted.size() + selectionLength() <= LargestUndoablePaste) {
+        insert(pasted);
+        return;
+    }
+    const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
+    QString replaced = text();
+    replaced.replace(start, selectionLength(), pasted);
+    setText(replaced); // clears the undo history
+    setCursorPosition(int(start + pasted.size()));
 }
 
 bool SpinEdit::event(QEvent* event) {
@@ -165,6 +169,11 @@ bool SpinEdit::event(QEvent* event) {
 }
 
 void SpinEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) {
+        pasteText();
+        event->accept();
+        return;
+    }
     if (const int steps = StepsOf(*event); steps != 0) {
         stepBy(steps);
         event->accept();
@@ -202,13 +211,6 @@ void SpinEdit::focusInEvent(QFocusEvent* event) {
 void SpinEdit::resizeEvent(QResizeEvent* event) {
     QLineEdit::resizeEvent(event);
     placeSpinButtons();
-}
-
-std::int32_t SpinEdit::clamped(std::int64_t value) const {
-    if (hasRange()) {
-        value = std::clamp<std::int64_t>(value, minValue_, maxValue_);
-    }
-    return static_cast<std::int32_t>(value);
 }
 
 bool SpinEdit::isTypeable(const QString& typed) const {
