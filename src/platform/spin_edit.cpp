@@ -3,7 +3,9 @@
 #include "platform/int_text.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QToolButton>
@@ -94,6 +96,19 @@ int StepsOf(const QKeyEvent& event) {
     default:
         return 0;
     }
+}
+
+// The paste entry of the line edit's own context menu. It has no name of its
+// own; its text ends in the paste shortcut, whatever the language.
+QAction* PasteEntry(const QMenu& menu) {
+    const QString shortcut =
+        QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* action : menu.actions()) {
+        if (action->text().endsWith(shortcut)) {
+            return action;
+        }
+    }
+    return nullptr;
 }
 
 bool SelectsAllOnFocus(Qt::FocusReason reason, bool firstFocus) {
@@ -187,6 +202,16 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void SpinEdit::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (QAction* paste = PasteEntry(*menu)) {
+        paste->disconnect(this);
+        connect(paste, &QAction::triggered, this, [this] { pasteText(); });
+    }
+    menu->popup(event->globalPos());
 }
 
 void SpinEdit::inputMethodEvent(QInputMethodEvent* event) {

@@ -32,7 +32,7 @@ public:
     // Adds `steps` to the value, as the Up key does. Nothing is clamped.
     void stepBy(int steps);
 
-    // Pastes the clipboard, for Ctrl+V and Shift+Insert.
+    // Pastes the clipboard, for Ctrl+V, Shift+Insert and the context menu.
     void pasteText(QClipboard::Mode mode = QClipboard::Clipboard);
 
 signals:
@@ -42,6 +42,7 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -46,6 +48,7 @@ private slots:
     void pasteIsNeitherFilteredNorLimited_data();
     void pasteIsNeitherFilteredNorLimited();
     void largePasteKeepsNoUndoCopy();
+    void contextMenuPastesLikeTheKeys();
     void stepping_data();
     void stepping();
     void spinButtonsRepeatAndStayAside();
@@ -273,6 +276,28 @@ void TestSpinEdit::largePasteKeepsNoUndoCopy() {
     QCOMPARE(edit->text(), QStringLiteral("1234"));
     QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(edit->text(), QStringLiteral("12"));
+}
+
+void TestSpinEdit::contextMenuPastesLikeTheKeys() {
+    const QString large = QString(40'000, u'0') + "42";
+    QApplication::clipboard()->setText(large);
+    edit->clear();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                            edit->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(edit, &event);
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text().startsWith(QStringLiteral("&Paste"))) {
+            paste = action;
+        }
+    }
+    QVERIFY(paste != nullptr);
+    paste->trigger();
+    menu->close();
+    QCOMPARE(edit->text(), large);
+    QVERIFY2(!edit->isUndoAvailable(), "a large paste went into the undo history");
 }
 
 void TestSpinEdit::stepping_data() {
