@@ -3,6 +3,7 @@
 #include "platform/int_text.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -158,11 +159,11 @@ void SpinEdit::stepBy(int steps) {
     setText(QString::fromStdString(SteppedText(text().toStdString(), steps, 0)));
 }
 
-void SpinEdit::pasteText(QClipboard::Mode mode) {
+void SpinEdit::pasteText() {
     if (isReadOnly()) {
         return;
     }
-    const QString pasted = QGuiApplication::clipboard()->text(mode);
+    const QString pasted = QGuiApplication::clipboard()->text();
     if (pasted.size() + selectionLength() <= LargestUndoablePaste) {
         insert(pasted);
         return;

@@ -3,7 +3,6 @@
 // the native ones; this class only filters what is typed and adds stepping.
 #pragma once
 
-#include <QClipboard>
 #include <QLineEdit>
 
 #include <cstdint>
@@ -33,7 +32,7 @@ public:
     void stepBy(int steps);
 
     // Pastes the clipboard, for Ctrl+V, Shift+Insert and the context menu.
-    void pasteText(QClipboard::Mode mode = QClipboard::Clipboard);
+    void pasteText();
 
 signals:
     // Emitted each time input is refused with the system beep.
