@@ -44,9 +44,6 @@ template <typename Split> void RunSplit(benchmark::State& state, Split split) {
 void BM_SplitAmount(benchmark::State& state) {
     RunSplit(state, [](split::Amount amount) { return split::SplitAmount(amount); });
 }
-void BM_GreedySplit(benchmark::State& state) {
-    RunSplit(state, [](split::Amount amount) { return split::GreedySplit(amount); });
-}
 void BM_SplitAmountFloatingReference(benchmark::State& state) {
     RunSplit(state, FloatingSplit);
 }
@@ -68,7 +65,6 @@ void BM_TextToInt(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_SplitAmount);
-BENCHMARK(BM_GreedySplit);
 BENCHMARK(BM_SplitAmountFloatingReference);
 BENCHMARK(BM_SplitCommand);
 BENCHMARK(BM_TextToInt);

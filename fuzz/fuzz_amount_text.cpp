@@ -2,7 +2,7 @@
 // given to the split command the way the main window does it, and the
 // outcome. Every property that fails aborts, so libFuzzer reports it.
 #include "fewest_pieces.h"
-#include "reference_int_text.h"
+#include "int_text_reading.h"
 
 #include "platform/int_text.h"
 #include "split/amount_split.h"
@@ -37,19 +37,13 @@ std::optional<split::Amount> WindowAmount(const platform::IntText& read) {
 }
 
 void CheckReading(std::string_view text, const platform::IntText& read) {
-    Require(read == fuzzref::ReadIntText(text), "TextToInt agrees with from_chars");
+    Require(read == reference::ReadIntText(text), "TextToInt agrees with from_chars");
     Require(read.Status == platform::IntTextStatus::Number || read.Value == 0,
             "a text that is no number carries the value 0");
-    if (read.Status == platform::IntTextStatus::Number) {
-        const std::string written = platform::IntToText(read.Value);
-        Require(written == std::to_string(read.Value), "IntToText writes plain decimal");
-        Require(platform::TextToInt(written) == read, "IntToText reads back");
-    }
-    const std::uint32_t from = read.Status == platform::IntTextStatus::Number
-                                   ? static_cast<std::uint32_t>(read.Value)
-                                   : 0U;
-    const auto up = static_cast<std::int32_t>(from + 1U);
-    Require(platform::SteppedText(text, 1, 0) == std::to_string(up), "a step up adds 1");
+    Require(platform::SteppedText(text, 1, 0) == reference::SteppedText(text, 1),
+            "a step up adds 1");
+    Require(platform::SteppedText(text, -1, 0) == reference::SteppedText(text, -1),
+            "a step down takes 1");
 }
 
 void CheckAccepted(split::Amount amount, const split::SplitOutcome& outcome) {
@@ -59,19 +53,21 @@ void CheckAccepted(split::Amount amount, const split::SplitOutcome& outcome) {
     Require(outcome.Result.Remaining == 0, "nothing remains");
     std::int64_t total = 0;
     std::int64_t pieces = 0;
-    for (std::size_t row = 0; row < fuzzref::Crowns.size(); ++row) {
+    for (std::size_t row = 0; row < reference::Crowns.size(); ++row) {
         const std::int32_t count = outcome.Result.Counts[row];
         Require(count >= 0, "counts are not negative");
         Require(outcome.CountTexts[row] == std::to_string(count), "count texts are decimal");
-        total += std::int64_t{count} * fuzzref::Crowns[row];
+        total += std::int64_t{count} * reference::Crowns[row];
         pieces += count;
     }
     Require(total == amount, "the counts add back to the amount");
-    Require(pieces == fuzzref::FewestPieces(amount), "the split has the fewest pieces");
+    Require(pieces == reference::FewestPieces(amount), "the split has the fewest pieces");
+    Require(outcome.Result.Counts == reference::LargestFirst(amount),
+            "the split takes the largest denomination first");
 }
 
 void CheckOutcome(const std::optional<split::Amount>& amount, const split::SplitOutcome& outcome) {
-    const bool inRange = amount && *amount >= 0 && *amount <= 1'000'000'000;
+    const bool inRange = amount && *amount >= 0 && *amount <= reference::MaxAmount;
     Require(outcome.Accepted == inRange, "exactly the amounts 0 to 1000000000 are accepted");
     if (outcome.Accepted) {
         CheckAccepted(*amount, outcome);

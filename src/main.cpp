@@ -2,11 +2,11 @@
 // the event loop, which ends when the main window closes.
 #include "about.h"
 #include "platform/application.h"
-#include "platform/picture.h"
 #include "platform/startup_trace.h"
 #include "telo.h"
 
 #include <QApplication>
+#include <QIcon>
 
 namespace trace = platform::startup_trace;
 
@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.KavloTrimesk"));
     QCoreApplication::setApplicationName(QStringLiteral("kavlotrimesk"));
     application.setTitle(QStringLiteral("KavloTRIMESK 1.0"));
-    QApplication::setWindowIcon(platform::loadIcon(QStringLiteral(":/resources/program-icon.png")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/program-icon.png")));
     trace::mark("application object");
     application.createForm(Form1);
     trace::mark("main window built");

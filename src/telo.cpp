@@ -1,7 +1,6 @@
 #include "telo.h"
 
 #include "about.h"
-#include "platform/picture.h"
 #include "platform/simple_message_box.h"
 
 TForm1* Form1 = nullptr;
@@ -16,7 +15,6 @@ constexpr QPoint DesignedPlace(202, 125);
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setupUi(this);
-    platform::applyActionPictures(this);
     // Sizeable, with no maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

@@ -16,9 +16,6 @@ class TForm1 : public QMainWindow, private Ui::TForm1 {
 public:
     explicit TForm1(QWidget* parent = nullptr);
 
-    // The outcome of the last accepted split; all zero before the first.
-    const split::TSplitResult& LastResult() const { return Result; }
-
 private slots:
     void Button1Click();
     void Skoni1Click();
@@ -32,6 +29,7 @@ private:
     std::array<ResultRow, split::DenominationCount> ResultRows() const;
     static void ShowCount(const ResultRow& row, const QString& count);
 
+    // The outcome of the last accepted split; all zero before the first.
     split::TSplitResult Result;
 };
 

@@ -1,6 +1,5 @@
 #include "platform/int_text.h"
 
-#include <charconv>
 #include <limits>
 
 namespace platform {
@@ -82,19 +81,12 @@ IntText TextToInt(std::string_view text) {
     return ReadDecimal(text);
 }
 
-std::string IntToText(std::int32_t value) {
-    char digits[16];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-    (void)error; // 16 characters hold every 32-bit value
-    return std::string(digits, end);
-}
-
 std::string SteppedText(std::string_view text, std::int32_t step, std::int32_t fallback) {
     const IntText read = TextToInt(text);
     const std::int32_t from = read.Status == IntTextStatus::Number ? read.Value : fallback;
     // Unsigned arithmetic wraps without undefined behaviour.
     const auto sum = static_cast<std::uint32_t>(from) + static_cast<std::uint32_t>(step);
-    return IntToText(static_cast<std::int32_t>(sum));
+    return std::to_string(static_cast<std::int32_t>(sum));
 }
 
 } // namespace platform

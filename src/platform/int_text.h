@@ -1,5 +1,5 @@
-// How the form layer turns a field's text into a signed 32-bit integer, and
-// back. Plain C++ so that the rules can be tested and fuzzed on their own.
+// How the form layer turns a field's text into a signed 32-bit integer. Plain C++ so that the rules
+// can be tested and fuzzed on their own.
 //
 // Accepted: leading blanks, then either an optional '+' or '-' and decimal
 // digits, or '$', "0x" or "0X" and hexadecimal digits with no sign. Nothing
@@ -27,8 +27,6 @@ struct IntText {
 };
 
 IntText TextToInt(std::string_view text);
-
-std::string IntToText(std::int32_t value);
 
 // The text a spin field shows after one step from `text`. Text that does not
 // read as a number steps from `fallback`. Stepping wraps around at the 32-bit

@@ -5,29 +5,28 @@
 namespace platform {
 namespace {
 
-// Draws `width` rings inside `rect`, the top and left edges in `topLeft` and
-// the bottom and right edges in `bottomRight`, and shrinks `rect` past them.
-void DrawFrame(QPainter& painter, QRect& rect, const QColor& topLeft, const QColor& bottomRight,
-               int width) {
-    for (int ring = 0; ring < width && rect.width() > 0 && rect.height() > 0; ++ring) {
-        painter.fillRect(rect.left(), rect.top(), rect.width(), 1, topLeft);
-        painter.fillRect(rect.left(), rect.top(), 1, rect.height(), topLeft);
-        painter.fillRect(rect.left(), rect.bottom(), rect.width(), 1, bottomRight);
-        painter.fillRect(rect.right(), rect.top(), 1, rect.height(), bottomRight);
-        rect.adjust(1, 1, -1, -1);
+// Draws a one-pixel ring inside `rect`, the top and left edges in `topLeft`
+// and the bottom and right edges in `bottomRight`, and shrinks `rect` past it.
+void DrawFrame(QPainter& painter, QRect& rect, const QColor& topLeft, const QColor& bottomRight) {
+    if (rect.width() <= 0 || rect.height() <= 0) {
+        return;
     }
+    painter.fillRect(rect.left(), rect.top(), rect.width(), 1, topLeft);
+    painter.fillRect(rect.left(), rect.top(), 1, rect.height(), topLeft);
+    painter.fillRect(rect.left(), rect.bottom(), rect.width(), 1, bottomRight);
+    painter.fillRect(rect.right(), rect.top(), 1, rect.height(), bottomRight);
+    rect.adjust(1, 1, -1, -1);
 }
 
-void DrawBevel(QPainter& painter, QRect& rect, const QPalette& palette, Panel::Bevel bevel,
-               int width) {
+void DrawBevel(QPainter& painter, QRect& rect, const QPalette& palette, Panel::Bevel bevel) {
     const QColor light = palette.color(QPalette::Light);
     const QColor dark = palette.color(QPalette::Dark);
     switch (bevel) {
     case Panel::Raised:
-        DrawFrame(painter, rect, light, dark, width);
+        DrawFrame(painter, rect, light, dark);
         break;
     case Panel::Lowered:
-        DrawFrame(painter, rect, dark, light, width);
+        DrawFrame(painter, rect, dark, light);
         break;
     case Panel::None:
         break;
@@ -56,20 +55,15 @@ void Panel::setSingleBorder(bool single) {
     update();
 }
 
-void Panel::setBevelWidth(int width) {
-    bevelWidth_ = width;
-    update();
-}
-
 void Panel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QRect rect = this->rect();
     if (singleBorder_) {
         const QColor line = palette().color(QPalette::Shadow);
-        DrawFrame(painter, rect, line, line, 1);
+        DrawFrame(painter, rect, line, line);
     }
-    DrawBevel(painter, rect, palette(), bevelOuter_, bevelWidth_);
-    DrawBevel(painter, rect, palette(), bevelInner_, bevelWidth_);
+    DrawBevel(painter, rect, palette(), bevelOuter_);
+    DrawBevel(painter, rect, palette(), bevelInner_);
 }
 
 } // namespace platform

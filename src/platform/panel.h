@@ -11,7 +11,6 @@ class Panel : public QFrame {
     Q_PROPERTY(Bevel bevelInner READ bevelInner WRITE setBevelInner)
     // A single dark line around the outside of the bevels.
     Q_PROPERTY(bool singleBorder READ singleBorder WRITE setSingleBorder)
-    Q_PROPERTY(int bevelWidth READ bevelWidth WRITE setBevelWidth)
 
 public:
     enum Bevel { None, Lowered, Raised };
@@ -25,8 +24,6 @@ public:
     void setBevelInner(Bevel bevel);
     bool singleBorder() const { return singleBorder_; }
     void setSingleBorder(bool single);
-    int bevelWidth() const { return bevelWidth_; }
-    void setBevelWidth(int width);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,7 +32,6 @@ private:
     Bevel bevelOuter_ = Raised;
     Bevel bevelInner_ = None;
     bool singleBorder_ = false;
-    int bevelWidth_ = 1;
 };
 
 } // namespace platform

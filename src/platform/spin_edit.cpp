@@ -3,12 +3,16 @@
 #include "platform/int_text.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QToolButton>
 
 #include <algorithm>
+#include <limits>
 
 namespace platform {
 namespace {
@@ -16,6 +20,11 @@ namespace {
 constexpr int SpinButtonWidth = 15;
 constexpr int RepeatDelayMs = 400;
 constexpr int RepeatIntervalMs = 100;
+// The line edit keeps every character it inserts or removes in its undo
+// history, and keeps the memory for good. A paste that moves more characters
+// than this replaces the text outright, without undo, so that large pastes
+// cannot add up.
+constexpr qsizetype LargestUndoablePaste = 1000;
 
 bool IsEnter(const QKeyEvent& event) {
     return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
@@ -90,6 +99,19 @@ int StepsOf(const QKeyEvent& event) {
     }
 }
 
+// The paste entry of the line edit's own context menu. It has no name of its
+// own; its text ends in the paste shortcut, whatever the language.
+QAction* PasteEntry(const QMenu& menu) {
+    const QString shortcut =
+        QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* action : menu.actions()) {
+        if (action->text().endsWith(shortcut)) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
 bool SelectsAllOnFocus(Qt::FocusReason reason, bool firstFocus) {
     switch (reason) {
     case Qt::TabFocusReason:
@@ -111,6 +133,8 @@ bool SelectsAllOnFocus(Qt::FocusReason reason, bool firstFocus) {
 
 SpinEdit::SpinEdit(QWidget* parent) : QLineEdit(parent) {
     setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText);
+    // The typing limit is ours; the line edit's own maximum would cut pastes.
+    setMaxLength(std::numeric_limits<int>::max());
     upButton_ = addSpinButton(Qt::UpArrow, 1);
     upButton_->setObjectName(QStringLiteral("upButton"));
     downButton_ = addSpinButton(Qt::DownArrow, -1);
@@ -119,25 +143,12 @@ SpinEdit::SpinEdit(QWidget* parent) : QLineEdit(parent) {
     placeSpinButtons();
 }
 
-std::int32_t SpinEdit::value() const {
-    return checkedValue().value_or(minValue_);
-}
-
 std::optional<std::int32_t> SpinEdit::checkedValue() const {
     const IntText read = TextToInt(text().toStdString());
-    switch (read.Status) {
-    case IntTextStatus::Number:
-        return clamped(read.Value);
-    case IntTextStatus::TooLarge:
+    if (read.Status == IntTextStatus::TooLarge) {
         return std::nullopt;
-    case IntTextStatus::NotNumber:
-        break;
     }
-    return minValue_;
-}
-
-void SpinEdit::setValue(std::int32_t value) {
-    setText(QString::fromStdString(IntToText(clamped(value))));
+    return read.Value; // 0 when the text is no number
 }
 
 void SpinEdit::stepBy(int steps) {
@@ -145,14 +156,23 @@ void SpinEdit::stepBy(int steps) {
         refuse();
         return;
     }
-    // Unsigned arithmetic wraps instead of overflowing.
-    const auto step = static_cast<std::int32_t>(static_cast<std::uint32_t>(steps) *
-                                                static_cast<std::uint32_t>(increment_));
-    if (hasRange()) {
-        setValue(clamped(std::int64_t{value()} + step));
-    } else {
-        setText(QString::fromStdString(SteppedText(text().toStdString(), step, minValue_)));
+    setText(QString::fromStdString(SteppedText(text().toStdString(), steps, 0)));
+}
+
+void SpinEdit::pasteText() {
+    if (isReadOnly()) {
+        return;
     }
+    const QString pasted = QGuiApplication::clipboard()->text();
+    if (pasted.size() + selectionLength() <= LargestUndoablePaste) {
+        insert(pasted);
+        return;
+    }
+    const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
+    QString replaced = text();
+    replaced.replace(start, selectionLength(), pasted);
+    setText(replaced); // clears the undo history
+    setCursorPosition(int(start + pasted.size()));
 }
 
 bool SpinEdit::event(QEvent* event) {
@@ -165,6 +185,11 @@ bool SpinEdit::event(QEvent* event) {
 }
 
 void SpinEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) {
+        pasteText();
+        event->accept();
+        return;
+    }
     if (const int steps = StepsOf(*event); steps != 0) {
         stepBy(steps);
         event->accept();
@@ -178,6 +203,16 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void SpinEdit::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (QAction* paste = PasteEntry(*menu)) {
+        paste->disconnect(this);
+        connect(paste, &QAction::triggered, this, [this] { pasteText(); });
+    }
+    menu->popup(event->globalPos());
 }
 
 void SpinEdit::inputMethodEvent(QInputMethodEvent* event) {
@@ -202,13 +237,6 @@ void SpinEdit::focusInEvent(QFocusEvent* event) {
 void SpinEdit::resizeEvent(QResizeEvent* event) {
     QLineEdit::resizeEvent(event);
     placeSpinButtons();
-}
-
-std::int32_t SpinEdit::clamped(std::int64_t value) const {
-    if (hasRange()) {
-        value = std::clamp<std::int64_t>(value, minValue_, maxValue_);
-    }
-    return static_cast<std::int32_t>(value);
 }
 
 bool SpinEdit::isTypeable(const QString& typed) const {

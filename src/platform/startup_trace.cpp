@@ -5,17 +5,11 @@
 #include <QWidget>
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <unistd.h>
 
 namespace platform::startup_trace {
 namespace {
-
-bool Enabled() {
-    static const bool enabled = std::getenv("KAVLO_STARTUP_TRACE") != nullptr;
-    return enabled;
-}
 
 double BootTimeMs() {
     timespec now{};
@@ -59,17 +53,12 @@ protected:
 } // namespace
 
 void mark(const char* what) {
-    if (!Enabled()) {
-        return;
-    }
     static const double start = ProcessStartMs();
     std::fprintf(stderr, "startup: %8.1f ms  %s\n", BootTimeMs() - start, what);
 }
 
 void markFirstPaint(QWidget* window) {
-    if (Enabled()) {
-        window->installEventFilter(new FirstPaintWatch(window));
-    }
+    window->installEventFilter(new FirstPaintWatch(window));
 }
 
 } // namespace platform::startup_trace

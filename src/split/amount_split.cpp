@@ -1,20 +1,13 @@
 #include "split/amount_split.h"
 
-#include <charconv>
-
 namespace split {
 
 std::string CountText(std::int32_t count) {
-    std::array<char, 16> digits{};
-    const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), count);
-    (void)error; // 16 characters hold every 32-bit value
-    return std::string(digits.data(), end);
+    return std::to_string(count);
 }
 
 std::string TitleText(Amount amount) {
-    std::string title(TitlePrefix);
-    title += CountText(amount);
-    return title;
+    return std::string(TitlePrefix) + CountText(amount);
 }
 
 SplitOutcome SplitCommand(std::optional<Amount> amount) {

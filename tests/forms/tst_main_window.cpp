@@ -6,8 +6,14 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGroupBox>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -16,7 +22,15 @@ const QString Rejection = QStringLiteral("Zadané číslo musí byť v rozsahu 0
 const QStringList CountNames = {"c5000", "c1000", "c500", "c200", "c100", "c50",
                                 "c20",   "c10",   "c5",   "c2",   "c1"};
 
+int argc = 1;
+char programName[] = "tst_main_window";
+char* argv[] = {programName, nullptr};
+
+enum class ExitRoute { ShortcutKey, MenuItem, TitleBar };
+
 } // namespace
+
+Q_DECLARE_METATYPE(ExitRoute)
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -36,8 +50,13 @@ private slots:
     void screenReaderSees_data();
     void screenReaderSees();
     void onlyTheFieldTakesFocus();
-    void exitShortcutWinsOverField();
-    void closeMenuItemClosesWindow();
+    void reactivationKeepsSelection();
+    void longPasteSplits();
+    void designedGeometry_data();
+    void designedGeometry();
+    void titleBarButtons();
+    void exitEndsTheProgram_data();
+    void exitEndsTheProgram();
 
 private:
     platform::SpinEdit* field() const { return form->findChild<platform::SpinEdit*>("cislo"); }
@@ -45,16 +64,26 @@ private:
     void enterAmount(const QString& text);
     QList<ModalCloser::Seen> clickSplit();
 
+    // Set up as the program does it, afresh for each test, so that a test can
+    // run the program's event loop to its end.
+    std::optional<platform::Application> application;
     TForm1* form = nullptr;
 };
 
 void TestMainWindow::init() {
-    form = CreateForms();
+    application.emplace(argc, argv);
+    application->setTitle(StartTitle);
+    application->createForm(Form1);
+    application->createForm(AboutBox);
+    form = Form1;
+    form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
 }
 
 void TestMainWindow::cleanup() {
-    DestroyForms(form);
+    application.reset();
+    form = Form1 = nullptr;
+    AboutBox = nullptr;
 }
 
 QStringList TestMainWindow::counts() const {
@@ -126,11 +155,6 @@ void TestMainWindow::acceptedSplit() {
     QCOMPARE(form->windowTitle(), title);
     QCOMPARE(this->counts(), counts);
     QCOMPARE(field()->text(), text); // the program never rewrites the field
-    // The kept result agrees with what is shown.
-    for (std::size_t row = 0; row < split::DenominationCount; ++row) {
-        QCOMPARE(QString::number(form->LastResult().Counts[row]), counts[qsizetype(row)]);
-    }
-    QCOMPARE(form->LastResult().Remaining, 0);
 }
 
 void TestMainWindow::rejectionKeepsLastResult_data() {
@@ -148,9 +172,10 @@ void TestMainWindow::rejectionKeepsLastResult() {
 
     enterAmount("7389");
     clickSplit();
-    const QString title = form->windowTitle();
-    const QStringList before = counts();
-    const split::TSplitResult kept = form->LastResult();
+    const QString title = QStringLiteral("KavloTRIMESK 1.0 - číslo 7389");
+    const QStringList before = {"1", "2", "0", "1", "1", "1", "1", "1", "1", "2", "0"};
+    QCOMPARE(form->windowTitle(), title);
+    QCOMPARE(counts(), before);
 
     enterAmount(text);
     const QList<ModalCloser::Seen> seen = clickSplit();
@@ -161,7 +186,6 @@ void TestMainWindow::rejectionKeepsLastResult() {
     QCOMPARE(seen[0].Buttons.size(), 1);
     QCOMPARE(form->windowTitle(), title);
     QCOMPARE(counts(), before);
-    QCOMPARE(form->LastResult(), kept);
 }
 
 void TestMainWindow::enterDoesNotSplit() {
@@ -237,18 +261,143 @@ void TestMainWindow::onlyTheFieldTakesFocus() {
     QVERIFY(field()->hasFocus());
 }
 
-void TestMainWindow::exitShortcutWinsOverField() {
+void TestMainWindow::reactivationKeepsSelection() {
+    // Shown for the first time, the window selected the whole field
+    // (startUpState); coming back to it keeps the user's selection.
+    enterAmount("12345");
+    field()->setSelection(1, 2);
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
     QVERIFY(field()->hasFocus());
-    QTest::keyClick(field(), Qt::Key_K, Qt::ControlModifier);
-    QTRY_VERIFY(!form->isVisible());
+    QCOMPARE(field()->selectedText(), QStringLiteral("23"));
 }
 
-void TestMainWindow::closeMenuItemClosesWindow() {
-    form->findChild<QAction*>("Skoni1")->trigger();
-    QTRY_VERIFY(!form->isVisible());
+void TestMainWindow::longPasteSplits() {
+    QGuiApplication::clipboard()->setText(QString(40'000, u'0') + "42");
+    field()->selectAll();
+    QTest::keyClick(field(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(clickSplit().size(), 0);
+    QCOMPARE(form->windowTitle(), QStringLiteral("KavloTRIMESK 1.0 - číslo 42"));
+    QCOMPARE(counts(), (QStringList{"0", "0", "0", "0", "0", "0", "2", "0", "0", "1", "0"}));
+}
+
+void TestMainWindow::designedGeometry_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("designed");
+    // Labels size themselves to their text in the font at hand: they may
+    // differ from the designed width and height by this much.
+    QTest::addColumn<int>("textSlack");
+
+    const auto control = [](const char* name, int left, int top, int width, int height) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QRect(left, top, width, height) << 0;
+    };
+    const auto label = [](const char* name, int left, int top, int width, int height) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QRect(left, top, width, height) << 6;
+    };
+    control("GroupBox1", 32, 64, 377, 137);
+    label("Label2", 16, 32, 89, 13);
+    label("Label3", 16, 48, 76, 13);
+    label("Label4", 16, 64, 84, 13);
+    label("Label5", 16, 80, 87, 13);
+    label("Label6", 16, 96, 69, 13);
+    label("Label7", 16, 112, 98, 13);
+    label("Label8", 216, 32, 94, 13);
+    label("Label9", 216, 48, 82, 13);
+    label("Label10", 216, 64, 70, 13);
+    label("Label11", 216, 80, 75, 13);
+    label("Label12", 216, 96, 54, 13);
+    label("c5000", 120, 32, 6, 13);
+    label("c1000", 120, 48, 6, 13);
+    label("c500", 120, 64, 6, 13);
+    label("c200", 120, 80, 6, 13);
+    label("c100", 120, 96, 6, 13);
+    label("c50", 120, 112, 6, 13);
+    label("c20", 320, 32, 6, 13);
+    label("c10", 320, 48, 6, 13);
+    label("c5", 320, 64, 6, 13);
+    label("c2", 320, 80, 6, 13);
+    label("c1", 320, 96, 6, 13);
+    control("ToolBar1", 0, 0, 443, 9);
+    control("Panel1", 264, 208, 145, 33);
+    control("Button1", 2, 2, 136, 24);
+    control("Panel2", 32, 16, 369, 29);
+    label("Label1", 5, 10, 175, 14);
+    control("cislo", 220, 4, 145, 22);
+}
+
+void TestMainWindow::designedGeometry() {
+    QFETCH(QString, name);
+    QFETCH(QRect, designed);
+    QFETCH(int, textSlack);
+
+    const QWidget* widget = form->findChild<QWidget*>(name);
+    QVERIFY2(widget != nullptr, qPrintable(name));
+    const QRect actual = widget->geometry();
+    const QString message = QStringLiteral("%1 at %2,%3 size %4x%5")
+                                .arg(name)
+                                .arg(actual.x())
+                                .arg(actual.y())
+                                .arg(actual.width())
+                                .arg(actual.height());
+    QVERIFY2(actual.topLeft() == designed.topLeft(), qPrintable(message));
+    QVERIFY2(qAbs(actual.width() - designed.width()) <= textSlack, qPrintable(message));
+    QVERIFY2(qAbs(actual.height() - designed.height()) <= textSlack, qPrintable(message));
+}
+
+void TestMainWindow::titleBarButtons() {
+    const Qt::WindowFlags flags = form->windowFlags();
+    QVERIFY2(!flags.testFlag(Qt::WindowMaximizeButtonHint), "the main window has no maximise");
+    QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+    // Sizeable all the same, both ways (up to what the screens show).
+    QVERIFY(form->maximumWidth() > form->width() && form->maximumHeight() > form->height());
+    QVERIFY(form->minimumWidth() < form->width() && form->minimumHeight() < form->height());
+}
+
+void TestMainWindow::exitEndsTheProgram_data() {
+    QTest::addColumn<ExitRoute>("route");
+    QTest::newRow("Ctrl+K") << ExitRoute::ShortcutKey;
+    QTest::newRow("menu item") << ExitRoute::MenuItem;
+    QTest::newRow("title bar close") << ExitRoute::TitleBar;
+}
+
+void TestMainWindow::exitEndsTheProgram() {
+    QFETCH(ExitRoute, route);
+
+    QTimer::singleShot(0, form, [this, route] {
+        switch (route) {
+        case ExitRoute::ShortcutKey:
+            // Ctrl+K while the field has the focus.
+            QTest::keyClick(field(), Qt::Key_K, Qt::ControlModifier);
+            break;
+        case ExitRoute::MenuItem:
+            form->findChild<QAction*>("Skoni1")->trigger();
+            break;
+        case ExitRoute::TitleBar: {
+            QCloseEvent close;
+            QApplication::sendEvent(form->windowHandle(), &close);
+            break;
+        }
+        }
+    });
+    // A window that is only hidden leaves the program running.
+    bool stillRunning = false;
+    QTimer::singleShot(2000, form, [&stillRunning] {
+        stillRunning = true;
+        QCoreApplication::exit(1);
+    });
+
+    QCOMPARE(application->run(), 0);
+    QVERIFY2(!stillRunning, "the program did not end");
 }
 
 int main(int argc, char* argv[]) {
-    return RunFormTest<TestMainWindow>(argc, argv);
+    // Each test makes its own application object.
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
 }
 #include "tst_main_window.moc"

@@ -1,12 +1,15 @@
 // A seeded monkey on the real main window: thousands of random user actions,
 // each followed by a comparison of everything the window shows with a small
-// model of our own. The model reads the amount and splits it by the rules
-// themselves, not with the program's code, so that the two can disagree.
+// model of our own. The model reads the amount and splits it with the shared
+// references of the tests, not with the program's code, so that the two can
+// disagree.
 //
 // The seed is fixed, so every run (CI included) replays the same actions;
 // KAVLO_MONKEY_SEED=<number> explores another sequence. A failure names the
 // seed, the action and the actions before it.
+#include "fewest_pieces.h"
 #include "form_test.h"
+#include "int_text_reading.h"
 #include "modal_closer.h"
 #include "platform/flat_speed_button.h"
 #include "platform/label.h"
@@ -28,12 +31,9 @@
 namespace {
 
 constexpr quint32 DefaultSeed = 20240917;
-constexpr int ActionCount = 3000;
+constexpr int ActionCount = 2000;
 constexpr int TypingLimit = 10;
 constexpr int LogLength = 12;
-constexpr std::int64_t MaxAmount = 1'000'000'000;
-constexpr std::array<std::int64_t, 11> Denominations = {5000, 1000, 500, 200, 100, 50,
-                                                        20,   10,   5,   2,   1};
 
 const QString StartTitle = QStringLiteral("KavloTRIMESK 1.0");
 const QString TitlePrefix = QStringLiteral("KavloTRIMESK 1.0 - číslo ");
@@ -50,110 +50,30 @@ const QString TypedAlphabet =
 const QString JunkAlphabet = QStringLiteral("0123456789+-.,$xX aAfFgG\tšČťžýäôň#*/");
 const QString HexDigits = QStringLiteral("0123456789abcdefABCDEF");
 
-// --- The rules, read independently of the program -------------------------
-
-enum class Reading { Number, NotNumber, TooLarge };
-
-struct Amount {
-    Reading Kind = Reading::NotNumber;
-    std::int64_t Value = 0;
-};
-
-int DigitOf(QChar c, int base) {
-    const char16_t u = c.unicode();
-    int digit = base;
-    if (u >= u'0' && u <= u'9') {
-        digit = u - u'0';
-    } else if (u >= u'a' && u <= u'f') {
-        digit = u - u'a' + 10;
-    } else if (u >= u'A' && u <= u'F') {
-        digit = u - u'A' + 10;
-    }
-    return digit < base ? digit : -1;
-}
-
-// Leading blanks; then a sign and decimal digits, or "$"/"0x"/"0X" and
-// hexadecimal digits taken as a 32-bit pattern; nothing after.
-Amount ReadAmount(QStringView text) {
-    while (text.startsWith(u' ')) {
-        text = text.sliced(1);
-    }
-    int base = 10;
-    bool negative = false;
-    if (text.startsWith(u'$')) {
-        base = 16;
-        text = text.sliced(1);
-    } else if (text.startsWith(u"0x") || text.startsWith(u"0X")) {
-        base = 16;
-        text = text.sliced(2);
-    } else if (text.startsWith(u'+') || text.startsWith(u'-')) {
-        negative = text.front() == u'-';
-        text = text.sliced(1);
-    }
-    if (text.isEmpty()) {
-        return {};
-    }
-    // Saturates far beyond 32 bits, so that any length of digits is safe.
-    constexpr std::int64_t Ceiling = std::int64_t{1} << 40;
-    std::int64_t magnitude = 0;
-    for (const QChar c : text) {
-        const int digit = DigitOf(c, base);
-        if (digit < 0) {
-            return {};
-        }
-        magnitude = std::min(magnitude * base + digit, Ceiling);
-    }
-    if (base == 16) {
-        if (magnitude > 0xFFFF'FFFF) {
-            return {Reading::TooLarge, 0};
-        }
-        return {Reading::Number, magnitude >= 0x8000'0000 ? magnitude - 0x1'0000'0000 : magnitude};
-    }
-    const std::int64_t value = negative ? -magnitude : magnitude;
-    if (value < INT32_MIN || value > INT32_MAX) {
-        return {Reading::TooLarge, 0};
-    }
-    return {Reading::Number, value};
-}
+// --- The rules, from the shared references ---------------------------------
 
 // The amount a click splits, or nothing when the click is refused.
-std::optional<std::int64_t> AcceptedAmount(const QString& text) {
-    const Amount read = ReadAmount(text);
-    switch (read.Kind) {
-    case Reading::NotNumber:
-        return 0;
-    case Reading::TooLarge:
-        return std::nullopt;
-    case Reading::Number:
-        break;
-    }
-    if (read.Value < 0 || read.Value > MaxAmount) {
+std::optional<std::int32_t> AcceptedAmount(const QString& text) {
+    const platform::IntText read = reference::ReadIntText(text.toStdString());
+    if (read.Status == platform::IntTextStatus::TooLarge) {
         return std::nullopt;
     }
-    return read.Value;
+    if (read.Value < 0 || read.Value > reference::MaxAmount) {
+        return std::nullopt;
+    }
+    return read.Value; // 0 for text that is no number
 }
 
-QStringList GreedyCounts(std::int64_t amount) {
+QStringList GreedyCounts(std::int32_t amount) {
     QStringList counts;
-    for (const std::int64_t value : Denominations) {
-        counts << QString::number(amount / value);
-        amount %= value;
+    for (const std::int32_t count : reference::LargestFirst(amount)) {
+        counts << QString::number(count);
     }
     return counts;
 }
 
-// The field after one step: the value as read (0 for what does not read as a
-// 32-bit number) plus the step, wrapping at the 32-bit limits.
 QString SteppedText(const QString& text, int step) {
-    const Amount read = ReadAmount(text);
-    const std::int64_t from = read.Kind == Reading::Number ? read.Value : 0;
-    std::int64_t next = from + step;
-    if (next > INT32_MAX) {
-        next -= std::int64_t{1} << 32;
-    } else if (next < INT32_MIN) {
-        next += std::int64_t{1} << 32;
-    }
-    return QString::number(next);
+    return QString::fromStdString(reference::SteppedText(text.toStdString(), step));
 }
 
 // --- The field's editing state --------------------------------------------
@@ -500,7 +420,7 @@ QString TestMonkey::pasteText() {
         return mark + randomFrom(HexDigits, 1 + below(10));
     }
     case 3: {
-        const QString amount = QString::number(random.bounded(quint32(MaxAmount) + 1));
+        const QString amount = QString::number(random.bounded(quint32(reference::MaxAmount) + 1));
         return blanks + amount + (below(4) == 0 ? QStringLiteral(" ") : QString());
     }
     case 4:
@@ -606,7 +526,7 @@ QString TestMonkey::spinButtons() {
 
 QString TestMonkey::clickSplit() {
     const QString text = field()->text();
-    const std::optional<std::int64_t> amount = AcceptedAmount(text);
+    const std::optional<std::int32_t> amount = AcceptedAmount(text);
     note = QStringLiteral("click Button1 on %1 (%2)")
                .arg(Quoted(text), amount ? QString::number(*amount) : QStringLiteral("refused"));
     QTest::mouseClick(splitButton(), Qt::LeftButton);

@@ -1,3 +1,4 @@
+#include "modal_closer.h"
 #include "platform/application.h"
 #include "platform/simple_message_box.h"
 
@@ -12,7 +13,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,35 +38,6 @@ public:
         destructions.push_back(
             {QString(QLatin1Char(Name)), QCoreApplication::instance() != nullptr});
     }
-};
-
-// Calls `inspect` with the first modal widget once it appears. Whatever
-// happens, the watchdog closes a modal widget left open after a few seconds,
-// so a failing test fails instead of hanging.
-class ModalWatch : public QObject {
-public:
-    explicit ModalWatch(std::function<void(QWidget*)> inspect) : inspect_(std::move(inspect)) {
-        connect(&poll_, &QTimer::timeout, this, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && !seen_) {
-                seen_ = true;
-                inspect_(modal);
-            }
-        });
-        poll_.start(10);
-        QTimer::singleShot(5000, this, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                timedOut = true;
-                modal->close();
-            }
-        });
-    }
-
-    bool timedOut = false;
-
-private:
-    std::function<void(QWidget*)> inspect_;
-    QTimer poll_;
-    bool seen_ = false;
 };
 
 enum class CloseRoute { Program, WindowManager };
@@ -214,9 +185,13 @@ void TestApplication::simpleMessage() {
         QPoint offCentre{-1000, -1000};
     };
     std::optional<Seen> seen;
-    ModalWatch watch([&](QWidget* modal) {
+    bool stayedOpen = false;
+    ModalCloser closer([&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
-        if (box == nullptr) {
+        if (box == nullptr || seen) {
+            // Not the box, or the box outlived its closing: end it anyway,
+            // so that the test fails instead of hanging.
+            stayedOpen = seen.has_value();
             modal->close();
             return;
         }
@@ -254,7 +229,7 @@ void TestApplication::simpleMessage() {
 
     platform::showSimpleMessage(text);
 
-    QVERIFY2(!watch.timedOut, "the message box stayed open");
+    QVERIFY2(!stayedOpen, "the message box stayed open");
     QVERIFY2(seen.has_value(), "no message box was shown");
     QCOMPARE(seen->objectName, QStringLiteral("simpleMessageBox"));
     QCOMPARE(seen->title, title);

@@ -151,30 +151,26 @@ void TestFormLayer::panelBevels_data() {
     QTest::addColumn<Panel::Bevel>("outer");
     QTest::addColumn<Panel::Bevel>("inner");
     QTest::addColumn<bool>("singleBorder");
-    QTest::addColumn<int>("bevelWidth");
     // Role letters of the pixels going inwards from the top-left corner and
     // from the bottom-right corner.
     QTest::addColumn<QString>("fromTopLeft");
     QTest::addColumn<QString>("fromBottomRight");
 
-    QTest::newRow("raised") << Panel::Raised << Panel::None << false << 1 << "LWW"
+    QTest::newRow("raised") << Panel::Raised << Panel::None << false << "LWW"
                             << "DWW";
     QTest::newRow("lowered outer, raised inner")
-        << Panel::Lowered << Panel::Raised << false << 1 << "DLW"
+        << Panel::Lowered << Panel::Raised << false << "DLW"
         << "LDW";
-    QTest::newRow("single border, raised") << Panel::Raised << Panel::None << true << 1 << "SLW"
+    QTest::newRow("single border, raised") << Panel::Raised << Panel::None << true << "SLW"
                                            << "SDW";
-    QTest::newRow("no bevel") << Panel::None << Panel::None << false << 1 << "WWW"
+    QTest::newRow("no bevel") << Panel::None << Panel::None << false << "WWW"
                               << "WWW";
-    QTest::newRow("two pixels raised") << Panel::Raised << Panel::None << false << 2 << "LLW"
-                                       << "DDW";
 }
 
 void TestFormLayer::panelBevels() {
     QFETCH(Panel::Bevel, outer);
     QFETCH(Panel::Bevel, inner);
     QFETCH(bool, singleBorder);
-    QFETCH(int, bevelWidth);
     QFETCH(QString, fromTopLeft);
     QFETCH(QString, fromBottomRight);
 
@@ -184,7 +180,6 @@ void TestFormLayer::panelBevels() {
     panel.setBevelOuter(outer);
     panel.setBevelInner(inner);
     panel.setSingleBorder(singleBorder);
-    panel.setBevelWidth(bevelWidth);
 
     const QImage image = panel.grab().toImage();
 

@@ -66,6 +66,9 @@ void TestIntText::textToInt_data() {
     QTest::newRow("one past minimum") << QByteArray("-2147483649") << tooLarge << 0;
     QTest::newRow("pasted negative") << QByteArray("-99999999999") << tooLarge << 0;
     QTest::newRow("very long digits") << QByteArray(5000, '9') << tooLarge << 0;
+    // Ten to the 64th and sixteen to the 16th are 0 modulo 2 to the 64th.
+    QTest::newRow("one and 64 zeros") << QByteArray("1").append(64, '0') << tooLarge << 0;
+    QTest::newRow("hex one and 16 zeros") << QByteArray("$1").append(16, '0') << tooLarge << 0;
     QTest::newRow("hex past 32 bits") << QByteArray("$100000000") << tooLarge << 0;
     QTest::newRow("very long hex")
         << QByteArray("0x").append(QByteArray(400, 'F')) << tooLarge << 0;

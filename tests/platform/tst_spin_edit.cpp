@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -45,6 +47,8 @@ private slots:
     void inputMethodCommit();
     void pasteIsNeitherFilteredNorLimited_data();
     void pasteIsNeitherFilteredNorLimited();
+    void largePasteKeepsNoUndoCopy();
+    void contextMenuPastesLikeTheKeys();
     void stepping_data();
     void stepping();
     void spinButtonsRepeatAndStayAside();
@@ -52,9 +56,8 @@ private slots:
     void value();
     void focusLossKeepsText_data();
     void focusLossKeepsText();
-    void setValueWritesText();
-    void focusSelection_data();
-    void focusSelection();
+    void programFocusSelectsAll();
+    void onlyFirstActivationSelectsAll();
     void tabSelectsAllMouseDoesNot();
     void shortcutOverride_data();
     void shortcutOverride();
@@ -226,6 +229,9 @@ void TestSpinEdit::pasteIsNeitherFilteredNorLimited_data() {
     QTest::newRow("letters") << "1"
                              << "abc"
                              << "1abc";
+    // Beyond the line edit's own default maximum of 32767.
+    QTest::newRow("forty thousand characters")
+        << "" << QString(40'000, u'0') + "42" << QString(40'000, u'0') + "42";
 }
 
 void TestSpinEdit::pasteIsNeitherFilteredNorLimited() {
@@ -243,44 +249,83 @@ void TestSpinEdit::pasteIsNeitherFilteredNorLimited() {
     QCOMPARE(beeped.count(), 0);
 }
 
+void TestSpinEdit::largePasteKeepsNoUndoCopy() {
+    // The line edit would keep every pasted and every replaced character in
+    // its undo history, for good; a large paste must leave nothing there.
+    const QString large(100'000, u'7');
+    QApplication::clipboard()->setText(large);
+    for (int paste = 0; paste < 3; ++paste) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text().size(), large.size());
+        QVERIFY2(!edit->isUndoAvailable(), "a large paste went into the undo history");
+    }
+    QCOMPARE(edit->cursorPosition(), large.size());
+
+    // Into the middle of the text, at the caret.
+    edit->setText(QStringLiteral("12"));
+    edit->setCursorPosition(1);
+    QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(edit->text(), "1" + large + "2");
+    QCOMPARE(edit->cursorPosition(), 1 + large.size());
+
+    // A small paste stays undoable, as users expect.
+    edit->setText(QStringLiteral("12"));
+    QApplication::clipboard()->setText(QStringLiteral("34"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QStringLiteral("1234"));
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QStringLiteral("12"));
+}
+
+void TestSpinEdit::contextMenuPastesLikeTheKeys() {
+    const QString large = QString(40'000, u'0') + "42";
+    QApplication::clipboard()->setText(large);
+    edit->clear();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                            edit->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(edit, &event);
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text().startsWith(QStringLiteral("&Paste"))) {
+            paste = action;
+        }
+    }
+    QVERIFY(paste != nullptr);
+    paste->trigger();
+    menu->close();
+    QCOMPARE(edit->text(), large);
+    QVERIFY2(!edit->isUndoAvailable(), "a large paste went into the undo history");
+}
+
 void TestSpinEdit::stepping_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<Stepper>("stepper");
-    QTest::addColumn<int>("increment");
-    QTest::addColumn<int>("minValue");
-    QTest::addColumn<int>("maxValue");
     QTest::addColumn<QString>("expected");
 
     const auto up = Stepper::UpKey;
     const auto down = Stepper::DownKey;
-    QTest::newRow("Up") << "41" << up << 1 << 0 << 0 << "42";
-    QTest::newRow("Down") << "41" << down << 1 << 0 << 0 << "40";
-    QTest::newRow("hexadecimal text") << "$10" << up << 1 << 0 << 0 << "17";
-    QTest::newRow("below zero, no clamping") << "0" << down << 1 << 0 << 0 << "-1";
-    QTest::newRow("wraps at the top") << "2147483647" << up << 1 << 0 << 0 << "-2147483648";
-    QTest::newRow("wraps at the bottom") << "-2147483648" << down << 1 << 0 << 0 << "2147483647";
-    QTest::newRow("not a number steps from the minimum") << "abc" << up << 1 << 0 << 0 << "1";
-    QTest::newRow("too large steps from the minimum")
-        << "9999999999" << down << 1 << 0 << 0 << "-1";
-    QTest::newRow("increment") << "41" << up << 5 << 0 << 0 << "46";
-    QTest::newRow("up button") << "41" << Stepper::UpButton << 1 << 0 << 0 << "42";
-    QTest::newRow("down button") << "41" << Stepper::DownButton << 1 << 0 << 0 << "40";
-    QTest::newRow("range clamps the step") << "10" << up << 1 << 0 << 10 << "10";
-    QTest::newRow("range clamps the value read") << "-5" << up << 1 << 0 << 10 << "1";
+    QTest::newRow("Up") << "41" << up << "42";
+    QTest::newRow("Down") << "41" << down << "40";
+    QTest::newRow("hexadecimal text") << "$10" << up << "17";
+    QTest::newRow("below zero, no clamping") << "0" << down << "-1";
+    QTest::newRow("past the accepted range, no clamping") << "1000000000" << up << "1000000001";
+    QTest::newRow("wraps at the top") << "2147483647" << up << "-2147483648";
+    QTest::newRow("wraps at the bottom") << "-2147483648" << down << "2147483647";
+    QTest::newRow("not a number steps from 0") << "abc" << up << "1";
+    QTest::newRow("too large steps from 0") << "9999999999" << down << "-1";
+    QTest::newRow("up button") << "41" << Stepper::UpButton << "42";
+    QTest::newRow("down button") << "41" << Stepper::DownButton << "40";
 }
 
 void TestSpinEdit::stepping() {
     QFETCH(QString, text);
     QFETCH(Stepper, stepper);
-    QFETCH(int, increment);
-    QFETCH(int, minValue);
-    QFETCH(int, maxValue);
     QFETCH(QString, expected);
 
     edit->setText(text);
-    edit->setIncrement(increment);
-    edit->setMinValue(minValue);
-    edit->setMaxValue(maxValue);
     QSignalSpy beeped(edit, &SpinEdit::beeped);
 
     const auto button = [this](const char* name) {
@@ -332,40 +377,26 @@ void TestSpinEdit::spinButtonsRepeatAndStayAside() {
 
 void TestSpinEdit::value_data() {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("minValue");
-    QTest::addColumn<int>("maxValue");
-    QTest::addColumn<int>("value");
     QTest::addColumn<std::optional<std::int32_t>>("checked");
 
     using Checked = std::optional<std::int32_t>;
-    QTest::newRow("empty") << "" << 0 << 0 << 0 << Checked(0);
-    QTest::newRow("lone minus") << "-" << 0 << 0 << 0 << Checked(0);
-    QTest::newRow("decimal separator") << "12,5" << 0 << 0 << 0 << Checked(0);
-    QTest::newRow("beyond 32 bits") << "9999999999" << 0 << 0 << 0 << Checked();
-    QTest::newRow("just beyond 32 bits") << "2147483648" << 0 << 0 << 0 << Checked();
-    QTest::newRow("hexadecimal") << "$10" << 0 << 0 << 16 << Checked(16);
-    QTest::newRow("negative") << "-5" << 0 << 0 << -5 << Checked(-5);
-    QTest::newRow("plus sign") << "+5" << 0 << 0 << 5 << Checked(5);
-    QTest::newRow("32-bit minimum") << "-2147483648" << 0 << 0 << INT32_MIN << Checked(INT32_MIN);
-    QTest::newRow("not a number reads the minimum") << "x" << 3 << 0 << 3 << Checked(3);
-    QTest::newRow("clamped to the range") << "500" << 0 << 100 << 100 << Checked(100);
-    QTest::newRow("too large within a range") << "9999999999" << 7 << 100 << 7 << Checked();
+    QTest::newRow("empty") << "" << Checked(0);
+    QTest::newRow("lone minus") << "-" << Checked(0);
+    QTest::newRow("decimal separator") << "12,5" << Checked(0);
+    QTest::newRow("beyond 32 bits") << "9999999999" << Checked();
+    QTest::newRow("just beyond 32 bits") << "2147483648" << Checked();
+    QTest::newRow("hexadecimal") << "$10" << Checked(16);
+    QTest::newRow("negative") << "-5" << Checked(-5);
+    QTest::newRow("plus sign") << "+5" << Checked(5);
+    QTest::newRow("32-bit minimum") << "-2147483648" << Checked(INT32_MIN);
 }
 
 void TestSpinEdit::value() {
     QFETCH(QString, text);
-    QFETCH(int, minValue);
-    QFETCH(int, maxValue);
-    QFETCH(int, value);
     QFETCH(std::optional<std::int32_t>, checked);
 
-    edit->setMinValue(minValue);
-    edit->setMaxValue(maxValue);
     edit->setText(text);
-
-    QCOMPARE(edit->value(), value);
     QCOMPARE(edit->checkedValue(), checked);
-    QCOMPARE(edit->property("value").toInt(), value);
 }
 
 void TestSpinEdit::focusLossKeepsText_data() {
@@ -381,40 +412,38 @@ void TestSpinEdit::focusLossKeepsText() {
     QCOMPARE(edit->text(), text);
 }
 
-void TestSpinEdit::setValueWritesText() {
-    edit->setValue(-7);
-    QCOMPARE(edit->text(), QStringLiteral("-7"));
-    edit->setProperty("value", 2147483647);
-    QCOMPARE(edit->text(), QStringLiteral("2147483647"));
-    edit->setMaxValue(100);
-    edit->setValue(250);
-    QCOMPARE(edit->text(), QStringLiteral("100"));
-}
-
-void TestSpinEdit::focusSelection_data() {
-    QTest::addColumn<Qt::FocusReason>("reason");
-    QTest::addColumn<QString>("expectedSelection");
-
-    // The field shows "12345" with "23" selected before it loses the focus.
-    QTest::newRow("Tab") << Qt::TabFocusReason << "12345";
-    QTest::newRow("Backtab") << Qt::BacktabFocusReason << "12345";
-    QTest::newRow("shortcut") << Qt::ShortcutFocusReason << "12345";
-    QTest::newRow("program") << Qt::OtherFocusReason << "12345";
-}
-
-void TestSpinEdit::focusSelection() {
-    QFETCH(Qt::FocusReason, reason);
-    QFETCH(QString, expectedSelection);
-
+void TestSpinEdit::programFocusSelectsAll() {
     edit->setText(QStringLiteral("12345"));
     edit->setSelection(1, 2);
     neighbour->setFocus(Qt::TabFocusReason);
     QVERIFY(!edit->hasFocus());
 
-    edit->setFocus(reason);
+    edit->setFocus(Qt::OtherFocusReason);
 
     QVERIFY(edit->hasFocus());
-    QCOMPARE(edit->selectedText(), expectedSelection);
+    QCOMPARE(edit->selectedText(), QStringLiteral("12345"));
+}
+
+void TestSpinEdit::onlyFirstActivationSelectsAll() {
+    // A window of its own, so that the field has never had the focus.
+    Window other;
+    other.resize(200, 40);
+    auto* field = new SpinEdit(&other);
+    field->setGeometry(0, 0, 145, 22);
+    field->setText(QStringLiteral("12345"));
+    other.show();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(field->hasFocus());
+    QCOMPARE(field->selectedText(), QStringLiteral("12345"));
+
+    // Switching windows and back keeps what the user selected.
+    field->setSelection(1, 2);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(field->hasFocus());
+    QCOMPARE(field->selectedText(), QStringLiteral("23"));
 }
 
 void TestSpinEdit::tabSelectsAllMouseDoesNot() {

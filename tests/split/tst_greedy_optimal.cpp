@@ -1,54 +1,47 @@
-// Largest-first gives the fewest pieces for the crown table. By Kozen and
-// Zaks (1994), if some amount beat the greedy split, the smallest such amount
-// would lie below the sum of the two largest denominations, so checking every
-// amount below that against a minimum-pieces dynamic program is a proof.
+// Largest-first gives the fewest pieces for the crown table, and the program
+// splits largest first. By Kozen and Zaks (1994), if some amount beat the
+// greedy split, the smallest such amount would lie below the sum of the two
+// largest denominations, so checking every amount below that against a
+// minimum-pieces dynamic program is a proof.
+#include "fewest_pieces.h"
 #include "split/amount_split.h"
 
 #include <QTest>
 
-#include <functional>
-#include <limits>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace {
 
-using PieceCount = std::function<int(int amount)>;
-
-std::vector<int> FewestPieces(std::span<const int> table, int below) {
-    std::vector<int> fewest(static_cast<std::size_t>(below), std::numeric_limits<int>::max());
-    fewest[0] = 0;
-    for (int amount = 1; amount < below; ++amount) {
-        for (const int value : table) {
-            const auto rest = static_cast<std::size_t>(amount - value);
-            if (value <= amount && fewest[rest] != std::numeric_limits<int>::max()) {
-                fewest[static_cast<std::size_t>(amount)] =
-                    std::min(fewest[static_cast<std::size_t>(amount)], fewest[rest] + 1);
-            }
-        }
-    }
-    return fewest;
-}
-
-std::optional<int> FirstAmountGreedyLoses(std::span<const int> table, const PieceCount& greedy) {
-    const int below = table[0] + table[1]; // table is largest first
-    const std::vector<int> fewest = FewestPieces(table, below);
-    for (int amount = 0; amount < below; ++amount) {
-        if (greedy(amount) != fewest[static_cast<std::size_t>(amount)]) {
-            return amount;
-        }
-    }
-    return std::nullopt;
-}
-
-int GreedyPieces(std::span<const int> table, int amount) {
+int GreedyPieces(std::span<const std::int32_t> table, int amount) {
     int pieces = 0;
     for (const int value : table) {
         pieces += amount / value;
         amount %= value;
     }
     return pieces;
+}
+
+// `table` is largest first.
+std::optional<int> FirstAmountGreedyLoses(std::span<const std::int32_t> table) {
+    const int below = table[0] + table[1];
+    const std::vector<int> fewest = reference::FewestPiecesBelow(table, below);
+    for (int amount = 0; amount < below; ++amount) {
+        if (GreedyPieces(table, amount) != fewest[static_cast<std::size_t>(amount)]) {
+            return amount;
+        }
+    }
+    return std::nullopt;
+}
+
+QByteArray Describe(split::Amount amount, const split::TSplitResult& result) {
+    QByteArray text = "amount " + QByteArray::number(amount) + " split as";
+    for (const std::int32_t count : result.Counts) {
+        text += ' ' + QByteArray::number(count);
+    }
+    return text;
 }
 
 } // namespace
@@ -59,33 +52,35 @@ class TestGreedyOptimal : public QObject {
 private slots:
     void crownTableIsCanonical();
     void checkCatchesNonCanonicalTable();
-    void tableSplitFollowsGreedyRule();
+    void programSplitsLargestFirst();
 };
 
 void TestGreedyOptimal::crownTableIsCanonical() {
-    const std::vector<int> table(split::Denominations.begin(), split::Denominations.end());
-    const auto programPieces = [](int amount) {
-        int pieces = 0;
-        for (const std::int32_t count : split::SplitAmount(amount).Counts) {
-            pieces += count;
-        }
-        return pieces;
-    };
-    QCOMPARE(FirstAmountGreedyLoses(table, programPieces), std::nullopt);
+    QCOMPARE(FirstAmountGreedyLoses(reference::Crowns), std::nullopt);
 }
 
 void TestGreedyOptimal::checkCatchesNonCanonicalTable() {
     // 6 = 3 + 3, where largest-first takes 4 + 1 + 1.
-    const std::vector<int> table{4, 3, 1};
-    const auto greedy = [&table](int amount) { return GreedyPieces(table, amount); };
-    QCOMPARE(FirstAmountGreedyLoses(table, greedy), std::optional<int>(6));
+    const std::vector<std::int32_t> table{4, 3, 1};
+    QCOMPARE(FirstAmountGreedyLoses(table), std::optional<int>(6));
 }
 
-void TestGreedyOptimal::tableSplitFollowsGreedyRule() {
-    // Two rounds of the largest denomination cover every remainder of the
-    // table and the division in front of it.
-    for (split::Amount amount = 0; amount < 2 * split::Denominations[0]; ++amount) {
-        QCOMPARE(split::SplitAmount(amount), split::GreedySplit(amount));
+void TestGreedyOptimal::programSplitsLargestFirst() {
+    // Two rounds of the largest denomination reach every row, and the largest
+    // amounts every count's largest value.
+    std::vector<split::Amount> amounts(2 * reference::Crowns[0]);
+    std::iota(amounts.begin(), amounts.end(), 0);
+    for (split::Amount amount = reference::MaxAmount - 9'999; amount <= reference::MaxAmount;
+         ++amount) {
+        amounts.push_back(amount);
+    }
+    for (const split::Amount amount : amounts) {
+        const split::TSplitResult result = split::SplitAmount(amount);
+        const bool right =
+            result.Counts == reference::LargestFirst(amount) && result.Remaining == 0;
+        if (!right) {
+            QFAIL(Describe(amount, result).constData());
+        }
     }
 }
 

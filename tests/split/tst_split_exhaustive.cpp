@@ -1,44 +1,40 @@
 // Every accepted amount, split by the program, against the rule the split was
 // first written with: the remaining amount as a floating value divided by the
 // denomination held as a single-precision constant, truncated toward zero.
+// Integer division is only allowed because the two agree for every accepted
+// amount; no sample shows that, so this walks them all.
+#include "fewest_pieces.h"
 #include "split/amount_split.h"
 
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <thread>
 #include <vector>
 
 namespace {
 
+using Counts = std::array<std::int32_t, reference::Crowns.size()>;
+
 // Amounts are checked in blocks of independent lanes, row by row, so that the
 // long chains of floating divisions of neighbouring amounts overlap.
 constexpr int Lanes = 8;
-using Block = std::array<split::TSplitResult, Lanes>;
 
-Block FloatingReference(const std::array<split::Amount, Lanes>& amounts) {
-    Block block;
-    for (int lane = 0; lane < Lanes; ++lane) {
-        block[lane].Remaining = amounts[lane];
-    }
-    for (std::size_t row = 0; row < split::DenominationCount; ++row) {
-        const float value = static_cast<float>(split::Denominations[row]);
-        for (auto& result : block) {
+std::array<Counts, Lanes> FloatingRule(const std::array<split::Amount, Lanes>& amounts) {
+    std::array<Counts, Lanes> counts{};
+    std::array<split::Amount, Lanes> remaining = amounts;
+    for (std::size_t row = 0; row < reference::Crowns.size(); ++row) {
+        const float value = static_cast<float>(reference::Crowns[row]);
+        for (int lane = 0; lane < Lanes; ++lane) {
             // Conversion to an integer truncates toward zero.
-            result.Counts[row] =
-                static_cast<std::int32_t>(static_cast<double>(result.Remaining) / value);
-            result.Remaining -= result.Counts[row] * split::Denominations[row];
+            const auto count =
+                static_cast<std::int32_t>(static_cast<double>(remaining[lane]) / value);
+            counts[lane][row] = count;
+            remaining[lane] -= count * reference::Crowns[row];
         }
     }
-    return block;
-}
-
-std::int64_t Total(const split::TSplitResult& result) {
-    std::int64_t total = 0;
-    for (std::size_t row = 0; row < split::DenominationCount; ++row) {
-        total += std::int64_t{result.Counts[row]} * split::Denominations[row];
-    }
-    return total;
+    return counts;
 }
 
 struct Finding {
@@ -53,12 +49,11 @@ Finding CheckRange(split::Amount first, split::Amount last) {
         for (int lane = 0; lane < Lanes; ++lane) {
             amounts[lane] = static_cast<split::Amount>(std::min<std::int64_t>(base + lane, last));
         }
-        const Block reference = FloatingReference(amounts);
+        const std::array<Counts, Lanes> expected = FloatingRule(amounts);
         for (int lane = 0; lane < Lanes && base + lane <= last; ++lane) {
             const split::TSplitResult result = split::SplitAmount(amounts[lane]);
-            const bool right = result == reference[lane] && result.Remaining == 0 &&
-                               Total(result) == amounts[lane];
             ++finding.Checked;
+            const bool right = result.Counts == expected[lane] && result.Remaining == 0;
             if (!right && finding.FirstWrong < 0) {
                 finding.FirstWrong = amounts[lane];
             }
@@ -78,21 +73,30 @@ private slots:
 
 void TestSplitExhaustive::everyAcceptedAmount() {
     const unsigned workers = std::max(2U, std::thread::hardware_concurrency());
-    const std::int64_t span = std::int64_t{split::MaxAmount} + 1;
+    const std::int64_t span = std::int64_t{reference::MaxAmount} + 1;
     std::vector<Finding> findings(workers);
-    std::vector<std::thread> threads;
-    for (unsigned i = 0; i < workers; ++i) {
-        const auto first = static_cast<split::Amount>(span * i / workers);
-        const auto last = static_cast<split::Amount>(span * (i + 1) / workers - 1);
-        threads.emplace_back(
-            [&findings, i, first, last] { findings[i] = CheckRange(first, last); });
+    {
+        // The workers only record; every verdict is given here, once all
+        // of them are done.
+        std::vector<std::jthread> threads;
+        for (unsigned i = 0; i < workers; ++i) {
+            const auto first = static_cast<split::Amount>(span * i / workers);
+            const auto last = static_cast<split::Amount>(span * (i + 1) / workers - 1);
+            threads.emplace_back(
+                [&finding = findings[i], first, last] { finding = CheckRange(first, last); });
+        }
     }
     std::int64_t checked = 0;
-    for (unsigned i = 0; i < workers; ++i) {
-        threads[i].join();
-        checked += findings[i].Checked;
-        QCOMPARE(findings[i].FirstWrong, -1);
+    split::Amount firstWrong = -1;
+    for (const Finding& finding : findings) {
+        checked += finding.Checked;
+        if (firstWrong < 0) {
+            firstWrong = finding.FirstWrong;
+        }
     }
+    QVERIFY2(firstWrong < 0, qPrintable(QStringLiteral("the split of %1 differs from the "
+                                                       "floating-point rule")
+                                            .arg(firstWrong)));
     QCOMPARE(checked, span);
 }
 

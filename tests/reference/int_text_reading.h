@@ -1,5 +1,6 @@
 // A second, independent reading of a field's text as a signed 32-bit integer,
-// built on std::from_chars, for the fuzzer to hold the program's reading to.
+// built on std::from_chars, for tests and the fuzzer to hold the program's
+// reading to.
 // Blanks, sign and prefixes are handled here; from_chars sees only digits.
 #pragma once
 
@@ -8,10 +9,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <system_error>
 
-namespace fuzzref {
+namespace reference {
 
 inline bool AllDigits(std::string_view digits, int base) {
     const auto isDigit = [base](char c) {
@@ -78,4 +80,18 @@ inline platform::IntText ReadIntText(std::string_view text) {
     return ReadSignedDecimal(text);
 }
 
-} // namespace fuzzref
+// The text a spin field shows after one step from `text`: the value read (0
+// for what is no 32-bit number) plus `step`, wrapping at the 32-bit limits.
+inline std::string SteppedText(std::string_view text, std::int32_t step) {
+    const platform::IntText read = ReadIntText(text);
+    const std::int64_t from = read.Status == platform::IntTextStatus::Number ? read.Value : 0;
+    std::int64_t next = from + step;
+    if (next > INT32_MAX) {
+        next -= std::int64_t{1} << 32;
+    } else if (next < INT32_MIN) {
+        next += std::int64_t{1} << 32;
+    }
+    return std::to_string(next);
+}
+
+} // namespace reference
