@@ -10,6 +10,7 @@ Every wait polls with a bound, every process started here is ended by its PID,
 and a failed wait says what it saw last.
 """
 
+import argparse
 import ctypes
 import os
 import re
@@ -17,8 +18,11 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
+import unittest
+import warnings
 
 DEFAULT_WAIT = 20.0   # seconds; generous for a loaded two-core CI machine
 SCREEN = (1600, 1200)  # room for the window at twice its size
@@ -165,27 +169,31 @@ class Desktop:
     def _log(self, name):
         return os.path.join(self.log_dir, name + ".log")
 
-    def start(self):
+    def _prepare(self, prefix):
+        """A private home with a runtime folder; returns the runtime folder."""
         become_subreaper()
         os.makedirs(self.log_dir, exist_ok=True)
-        self.home = tempfile.mkdtemp(prefix="kavlo-e2e-")
+        self.home = tempfile.mkdtemp(prefix=prefix)
         runtime = os.path.join(self.home, "runtime")
         os.mkdir(runtime, 0o700)
+        return runtime
 
-        # Xvfb picks a free display and writes its number to the pipe.
+    def _start_xvfb(self, width, height):
+        """Starts Xvfb on a free display, which it names through a pipe."""
         read_end, write_end = os.pipe()
         xvfb = spawn(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"],
+             f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
             self._log("xvfb"), pass_fds=(write_end,))
         self.procs.append(xvfb)
         os.close(write_end)
         try:
-            display = ":" + _read_line_from(read_end, "Xvfb to name its display")
+            return ":" + _read_line_from(read_end, "Xvfb to name its display")
         finally:
             os.close(read_end)
 
-        env = {
+    def _base_env(self, runtime):
+        return {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": self.home,
             "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
@@ -193,11 +201,10 @@ class Desktop:
             "XDG_DATA_HOME": os.path.join(self.home, "data"),
             "XDG_RUNTIME_DIR": runtime,
             "LANG": "C.UTF-8",
-            "DISPLAY": display,
         }
 
-        # The session bus, started with DISPLAY so that the accessibility
-        # bus it activates belongs to this display.
+    def _start_bus(self, env):
+        """Starts the session bus with env; returns env with its address."""
         read_end, write_end = os.pipe()
         bus = spawn(
             ["dbus-daemon", "--session", "--nofork", "--nopidfile",
@@ -207,9 +214,17 @@ class Desktop:
         self.procs.append(bus)
         os.close(write_end)
         try:
-            env["DBUS_SESSION_BUS_ADDRESS"] = _read_line_from(read_end, "the session bus address")
+            address = _read_line_from(read_end, "the session bus address")
         finally:
             os.close(read_end)
+        return dict(env, DBUS_SESSION_BUS_ADDRESS=address)
+
+    def start(self):
+        runtime = self._prepare("kavlo-e2e-")
+        display = self._start_xvfb(*SCREEN)
+        # The session bus, started with DISPLAY so that the accessibility
+        # bus it activates belongs to this display.
+        env = self._start_bus(dict(self._base_env(runtime), DISPLAY=display))
         self.env = env
 
         wm = spawn(["openbox", "--sm-disable"], self._log("openbox"), env=env)
@@ -529,46 +544,9 @@ class WaylandDesktop(Desktop):
     screenshots; the program under test sees no X display."""
 
     def start(self):
-        become_subreaper()
-        os.makedirs(self.log_dir, exist_ok=True)
-        self.home = tempfile.mkdtemp(prefix="kavlo-e2e-wl-")
-        runtime = os.path.join(self.home, "runtime")
-        os.mkdir(runtime, 0o700)
-
-        read_end, write_end = os.pipe()
-        xvfb = spawn(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{WAYLAND_SCREEN[0]}x{WAYLAND_SCREEN[1] + OUTSIDE}x24", "-nolisten", "tcp",
-             "-noreset"],
-            self._log("xvfb"), pass_fds=(write_end,))
-        self.procs.append(xvfb)
-        os.close(write_end)
-        try:
-            display = ":" + _read_line_from(read_end, "Xvfb to name its display")
-        finally:
-            os.close(read_end)
-
-        env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "HOME": self.home,
-            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
-            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
-            "XDG_DATA_HOME": os.path.join(self.home, "data"),
-            "XDG_RUNTIME_DIR": runtime,
-            "LANG": "C.UTF-8",
-        }
-        read_end, write_end = os.pipe()
-        bus = spawn(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-             f"--print-address={write_end}"],
-            self._log("dbus"), pass_fds=(write_end,), env=env)
-        self.bus = bus
-        self.procs.append(bus)
-        os.close(write_end)
-        try:
-            env["DBUS_SESSION_BUS_ADDRESS"] = _read_line_from(read_end, "the session bus address")
-        finally:
-            os.close(read_end)
+        runtime = self._prepare("kavlo-e2e-wl-")
+        display = self._start_xvfb(WAYLAND_SCREEN[0], WAYLAND_SCREEN[1] + OUTSIDE)
+        env = self._start_bus(self._base_env(runtime))
 
         # No input method: weston's own would put an on-screen keyboard over
         # the windows whenever a text field takes the focus.
@@ -669,3 +647,33 @@ class WaylandProgram(Program):
                 return log.read()
         except OSError:
             return ""
+
+
+def script_arguments(description, add_arguments=None):
+    """Reads what every end-to-end script is given: the built program and
+    where its screenshots and logs go (made if need be), plus what
+    add_arguments(parser) adds. Returns the options and the arguments left
+    for unittest."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--program", required=True, help="the built program")
+    parser.add_argument("--screenshots", required=True, help="where PNGs and logs go")
+    if add_arguments:
+        add_arguments(parser)
+    args, rest = parser.parse_known_args()
+    if not os.access(args.program, os.X_OK):
+        parser.error(f"not an executable: {args.program}")
+    os.makedirs(args.screenshots, exist_ok=True)
+    args.program = os.path.abspath(args.program)
+    args.screenshots = os.path.abspath(args.screenshots)
+    return args, rest
+
+
+def run_tests(module_name, rest):
+    """Runs the unittest cases of a script's module."""
+    # The accessibility bindings warn about their own deprecated calls; our
+    # own leaks should still show.
+    warnings.simplefilter("default")
+    warnings.filterwarnings("ignore", category=DeprecationWarning)
+    warnings.filterwarnings("ignore", category=ImportWarning)
+    unittest.main(module=sys.modules[module_name], argv=[sys.argv[0]] + rest,
+                  verbosity=2, warnings=False)

@@ -9,13 +9,11 @@ Each scenario is a row of the table SCENARIOS: a name and a list of steps,
 run against a freshly started program.
 """
 
-import argparse
 import os
 import re
 import sys
 import time
 import unittest
-import warnings
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -350,6 +348,10 @@ class Run:
         self.box = self.program.window_titled(TITLE)
         if "_NET_WM_STATE_MODAL" not in self.box.states():
             raise StepFailed(f"the message box is not modal: {self.box.states()}")
+        self.check_box_contents(text)
+
+    def check_box_contents(self, text):
+        """The box holds the text and one button, OK (read through AT-SPI)."""
         wait_for(f"a label {text!r} in the message box",
                  lambda: [n.name for n in self.program.find("label", window=TITLE)],
                  lambda names: text in names)
@@ -541,12 +543,7 @@ class WaylandRun(Run):
 
     def step_message_box(self, text):
         self.box = wait_for("the message box", lambda: self.view("box"), lambda v: True)
-        wait_for(f"a label {text!r} in the message box",
-                 lambda: [n.name for n in self.program.find("label", window=TITLE)],
-                 lambda names: text in names)
-        oks = self.program.find("push button", window=TITLE)
-        if [b.name for b in oks] != ["OK"]:
-            raise StepFailed(f"the message box has the buttons {[b.name for b in oks]}")
+        self.check_box_contents(text)
 
     def step_press_ok(self):
         """Clicks OK where the box's own layout put it (read relative to the
@@ -729,27 +726,17 @@ def tearDownModule():
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--program", required=True, help="the built program")
-    parser.add_argument("--screenshots", required=True, help="where PNGs and logs go")
-    parser.add_argument("--wayland", action="store_true",
-                        help="run the Wayland table on weston instead of X11 and openbox")
-    args, rest = parser.parse_known_args()
-    if not os.access(args.program, os.X_OK):
-        parser.error(f"not an executable: {args.program}")
-    os.makedirs(args.screenshots, exist_ok=True)
-    EndToEnd.program_path = os.path.abspath(args.program)
-    EndToEnd.shots = os.path.abspath(args.screenshots)
+    args, rest = harness.script_arguments(
+        __doc__.split("\n\n")[0],
+        lambda parser: parser.add_argument(
+            "--wayland", action="store_true",
+            help="run the Wayland table on weston instead of X11 and openbox"))
+    EndToEnd.program_path = args.program
+    EndToEnd.shots = args.screenshots
     if args.wayland:
         EndToEnd.desktop_class, EndToEnd.run_class = harness.WaylandDesktop, WaylandRun
     _add_scenarios(WAYLAND_SCENARIOS if args.wayland else SCENARIOS)
-    # The accessibility bindings warn about their own deprecated calls; our
-    # own leaks should still show.
-    warnings.simplefilter("default")
-    warnings.filterwarnings("ignore", category=DeprecationWarning)
-    warnings.filterwarnings("ignore", category=ImportWarning)
-    unittest.main(module=sys.modules[__name__], argv=[sys.argv[0]] + rest,
-                  verbosity=2, warnings=False)
+    harness.run_tests(__name__, rest)
 
 
 if __name__ == "__main__":

@@ -7,11 +7,9 @@ window manager shows these.
     test_x11_windows.py --program build/src/kavlotrimesk --screenshots DIR [unittest options]
 """
 
-import argparse
 import os
 import sys
 import unittest
-import warnings
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -233,20 +231,10 @@ def tearDownModule():
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--program", required=True, help="the built program")
-    parser.add_argument("--screenshots", required=True, help="where PNGs and logs go")
-    args, rest = parser.parse_known_args()
-    if not os.access(args.program, os.X_OK):
-        parser.error(f"not an executable: {args.program}")
-    os.makedirs(args.screenshots, exist_ok=True)
-    Windows.program_path = os.path.abspath(args.program)
-    Windows.shots = os.path.abspath(args.screenshots)
-    warnings.simplefilter("default")
-    warnings.filterwarnings("ignore", category=DeprecationWarning)
-    warnings.filterwarnings("ignore", category=ImportWarning)
-    unittest.main(module=sys.modules[__name__], argv=[sys.argv[0]] + rest,
-                  verbosity=2, warnings=False)
+    args, rest = harness.script_arguments(__doc__.split("\n\n")[0])
+    Windows.program_path = args.program
+    Windows.shots = args.screenshots
+    harness.run_tests(__name__, rest)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,9 @@
 #include "platform/application.h"
 #include "telo.h"
 
+#include <QRect>
 #include <QTest>
+#include <QWidget>
 
 // Creates the main window and the about box, in the program's order, and
 // shows the main window; the test waits for it to become active.
@@ -29,4 +31,50 @@ template <class Test> int RunFormTest(int argc, char* argv[]) {
     application.setTitle(QStringLiteral("KavloTRIMESK 1.0"));
     Test test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// A table of designed geometry: one row a control, written out in the test.
+// Labels size themselves to their text in the font at hand, so they may
+// differ from their designed size by LabelSlack; a label designed with width
+// -1 is as wide as its own text and must stay inside its parent.
+inline constexpr int LabelSlack = 6;
+
+inline void AddGeometryColumns() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("designed");
+    QTest::addColumn<int>("textSlack");
+}
+
+inline void AddControlRow(const char* name, int left, int top, int width, int height) {
+    QTest::newRow(name) << QString::fromLatin1(name) << QRect(left, top, width, height) << 0;
+}
+
+inline void AddLabelRow(const char* name, int left, int top, int width, int height) {
+    QTest::newRow(name) << QString::fromLatin1(name) << QRect(left, top, width, height)
+                        << LabelSlack;
+}
+
+// Checks the current row of the table against the control of that name in
+// `form`.
+inline void CheckDesignedGeometry(const QWidget* form) {
+    QFETCH(QString, name);
+    QFETCH(QRect, designed);
+    QFETCH(int, textSlack);
+
+    const QWidget* widget = form->findChild<QWidget*>(name);
+    QVERIFY2(widget != nullptr, qPrintable(name));
+    const QRect actual = widget->geometry();
+    const QString message = QStringLiteral("%1 at %2,%3 size %4x%5")
+                                .arg(name)
+                                .arg(actual.x())
+                                .arg(actual.y())
+                                .arg(actual.width())
+                                .arg(actual.height());
+    QVERIFY2(actual.topLeft() == designed.topLeft(), qPrintable(message));
+    if (designed.width() < 0) {
+        QVERIFY2(actual.right() < widget->parentWidget()->width() - 1, qPrintable(message));
+    } else {
+        QVERIFY2(qAbs(actual.width() - designed.width()) <= textSlack, qPrintable(message));
+    }
+    QVERIFY2(qAbs(actual.height() - designed.height()) <= textSlack, qPrintable(message));
 }

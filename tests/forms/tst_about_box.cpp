@@ -93,52 +93,22 @@ void TestAboutBox::okAndTitleBarCloseBothCancel() {
 }
 
 void TestAboutBox::designedGeometry_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("designed");
-    // Labels size themselves to their text in the font at hand: they may
-    // differ from the designed width and height by this much.
-    QTest::addColumn<int>("textSlack");
-
-    const auto control = [](const char* name, int left, int top, int width, int height) {
-        QTest::newRow(name) << QString::fromLatin1(name) << QRect(left, top, width, height) << 0;
-    };
-    const auto label = [](const char* name, int left, int top, int width, int height) {
-        QTest::newRow(name) << QString::fromLatin1(name) << QRect(left, top, width, height) << 6;
-    };
+    AddGeometryColumns();
     // The product name, the copyright notice and the web address are not the
     // texts the box was designed with: their labels are as wide as their own
     // text (width -1 here) and must stay inside the panel.
-    control("Panel1", 8, 8, 233, 97);
-    control("ProgramIcon", 24, 16, 33, 33);
-    label("ProductName", 72, 16, -1, 13);
-    label("Version", 72, 32, 46, 13);
-    label("Copyright", 24, 56, -1, 13);
-    label("Label1", 24, 72, -1, 13);
-    control("Panel2", 168, 110, 72, 30);
-    control("SpeedButton1", 2, 2, 63, 22);
+    AddControlRow("Panel1", 8, 8, 233, 97);
+    AddControlRow("ProgramIcon", 24, 16, 33, 33);
+    AddLabelRow("ProductName", 72, 16, -1, 13);
+    AddLabelRow("Version", 72, 32, 46, 13);
+    AddLabelRow("Copyright", 24, 56, -1, 13);
+    AddLabelRow("Label1", 24, 72, -1, 13);
+    AddControlRow("Panel2", 168, 110, 72, 30);
+    AddControlRow("SpeedButton1", 2, 2, 63, 22);
 }
 
 void TestAboutBox::designedGeometry() {
-    QFETCH(QString, name);
-    QFETCH(QRect, designed);
-    QFETCH(int, textSlack);
-
-    const QWidget* widget = AboutBox->findChild<QWidget*>(name);
-    QVERIFY2(widget != nullptr, qPrintable(name));
-    const QRect actual = widget->geometry();
-    const QString message = QStringLiteral("%1 at %2,%3 size %4x%5")
-                                .arg(name)
-                                .arg(actual.x())
-                                .arg(actual.y())
-                                .arg(actual.width())
-                                .arg(actual.height());
-    QVERIFY2(actual.topLeft() == designed.topLeft(), qPrintable(message));
-    if (designed.width() < 0) {
-        QVERIFY2(actual.right() < widget->parentWidget()->width() - 1, qPrintable(message));
-    } else {
-        QVERIFY2(qAbs(actual.width() - designed.width()) <= textSlack, qPrintable(message));
-    }
-    QVERIFY2(qAbs(actual.height() - designed.height()) <= textSlack, qPrintable(message));
+    CheckDesignedGeometry(AboutBox);
 }
 
 void TestAboutBox::titleBarButtons() {

@@ -285,66 +285,40 @@ void TestMainWindow::longPasteSplits() {
 }
 
 void TestMainWindow::designedGeometry_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("designed");
-    // Labels size themselves to their text in the font at hand: they may
-    // differ from the designed width and height by this much.
-    QTest::addColumn<int>("textSlack");
-
-    const auto control = [](const char* name, int left, int top, int width, int height) {
-        QTest::newRow(name) << QString::fromLatin1(name) << QRect(left, top, width, height) << 0;
-    };
-    const auto label = [](const char* name, int left, int top, int width, int height) {
-        QTest::newRow(name) << QString::fromLatin1(name) << QRect(left, top, width, height) << 6;
-    };
-    control("GroupBox1", 32, 64, 377, 137);
-    label("Label2", 16, 32, 89, 13);
-    label("Label3", 16, 48, 76, 13);
-    label("Label4", 16, 64, 84, 13);
-    label("Label5", 16, 80, 87, 13);
-    label("Label6", 16, 96, 69, 13);
-    label("Label7", 16, 112, 98, 13);
-    label("Label8", 216, 32, 94, 13);
-    label("Label9", 216, 48, 82, 13);
-    label("Label10", 216, 64, 70, 13);
-    label("Label11", 216, 80, 75, 13);
-    label("Label12", 216, 96, 54, 13);
-    label("c5000", 120, 32, 6, 13);
-    label("c1000", 120, 48, 6, 13);
-    label("c500", 120, 64, 6, 13);
-    label("c200", 120, 80, 6, 13);
-    label("c100", 120, 96, 6, 13);
-    label("c50", 120, 112, 6, 13);
-    label("c20", 320, 32, 6, 13);
-    label("c10", 320, 48, 6, 13);
-    label("c5", 320, 64, 6, 13);
-    label("c2", 320, 80, 6, 13);
-    label("c1", 320, 96, 6, 13);
-    control("ToolBar1", 0, 0, 443, 9);
-    control("Panel1", 264, 208, 145, 33);
-    control("Button1", 2, 2, 136, 24);
-    control("Panel2", 32, 16, 369, 29);
-    label("Label1", 5, 10, 175, 14);
-    control("cislo", 220, 4, 145, 22);
+    AddGeometryColumns();
+    AddControlRow("GroupBox1", 32, 64, 377, 137);
+    AddLabelRow("Label2", 16, 32, 89, 13);
+    AddLabelRow("Label3", 16, 48, 76, 13);
+    AddLabelRow("Label4", 16, 64, 84, 13);
+    AddLabelRow("Label5", 16, 80, 87, 13);
+    AddLabelRow("Label6", 16, 96, 69, 13);
+    AddLabelRow("Label7", 16, 112, 98, 13);
+    AddLabelRow("Label8", 216, 32, 94, 13);
+    AddLabelRow("Label9", 216, 48, 82, 13);
+    AddLabelRow("Label10", 216, 64, 70, 13);
+    AddLabelRow("Label11", 216, 80, 75, 13);
+    AddLabelRow("Label12", 216, 96, 54, 13);
+    AddLabelRow("c5000", 120, 32, 6, 13);
+    AddLabelRow("c1000", 120, 48, 6, 13);
+    AddLabelRow("c500", 120, 64, 6, 13);
+    AddLabelRow("c200", 120, 80, 6, 13);
+    AddLabelRow("c100", 120, 96, 6, 13);
+    AddLabelRow("c50", 120, 112, 6, 13);
+    AddLabelRow("c20", 320, 32, 6, 13);
+    AddLabelRow("c10", 320, 48, 6, 13);
+    AddLabelRow("c5", 320, 64, 6, 13);
+    AddLabelRow("c2", 320, 80, 6, 13);
+    AddLabelRow("c1", 320, 96, 6, 13);
+    AddControlRow("ToolBar1", 0, 0, 443, 9);
+    AddControlRow("Panel1", 264, 208, 145, 33);
+    AddControlRow("Button1", 2, 2, 136, 24);
+    AddControlRow("Panel2", 32, 16, 369, 29);
+    AddLabelRow("Label1", 5, 10, 175, 14);
+    AddControlRow("cislo", 220, 4, 145, 22);
 }
 
 void TestMainWindow::designedGeometry() {
-    QFETCH(QString, name);
-    QFETCH(QRect, designed);
-    QFETCH(int, textSlack);
-
-    const QWidget* widget = form->findChild<QWidget*>(name);
-    QVERIFY2(widget != nullptr, qPrintable(name));
-    const QRect actual = widget->geometry();
-    const QString message = QStringLiteral("%1 at %2,%3 size %4x%5")
-                                .arg(name)
-                                .arg(actual.x())
-                                .arg(actual.y())
-                                .arg(actual.width())
-                                .arg(actual.height());
-    QVERIFY2(actual.topLeft() == designed.topLeft(), qPrintable(message));
-    QVERIFY2(qAbs(actual.width() - designed.width()) <= textSlack, qPrintable(message));
-    QVERIFY2(qAbs(actual.height() - designed.height()) <= textSlack, qPrintable(message));
+    CheckDesignedGeometry(form);
 }
 
 void TestMainWindow::titleBarButtons() {
