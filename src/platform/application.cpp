@@ -9,6 +9,10 @@
 #include <QScreen>
 #include <QTimer>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -106,9 +110,21 @@ private:
     QPointer<QWidget> form_;
 };
 
+// glibc raises its threshold for mapping large blocks each time one is
+// freed, so that later large blocks come from the heap and stay resident
+// once freed: the field's text and layout after a long paste, say, would
+// keep twice their size for good. A fixed threshold hands them back.
+void ReturnLargeBlocksOnFree() {
+#if defined(__GLIBC__)
+    constexpr int LargeBlock = 128 * 1024; // glibc's own starting threshold
+    mallopt(M_MMAP_THRESHOLD, LargeBlock);
+#endif
+}
+
 } // namespace
 
 Application::Application(int& argc, char** argv) : qtApplication_(argc, argv) {
+    ReturnLargeBlocksOnFree();
     Current() = this;
     // Other windows, hidden or not, must not keep the program alive once the
     // main form is closed; MainFormWatch ends the loop instead.

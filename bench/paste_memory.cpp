@@ -1,0 +1,58 @@
+// Resident memory of the amount field over repeated large pastes: the whole
+// field selected and 1 MB of digits pasted over it with Ctrl+V, as a user
+// would. Prints the RSS after each cycle.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/paste_memory [cycles] [characters]
+#include "platform/application.h"
+#include "platform/spin_edit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QKeyEvent>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+long RssKib() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    // A /proc file has no size, so it is read whole rather than to its end.
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').front().toLong();
+        }
+    }
+    return -1;
+}
+
+void PasteOverAll(platform::SpinEdit& field) {
+    field.selectAll();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(&field, &press);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // The program's own application object, with its allocator settings.
+    platform::Application application(argc, argv);
+    const int cycles = argc > 1 ? std::atoi(argv[1]) : 40;
+    const int characters = argc > 2 ? std::atoi(argv[2]) : 1'000'000;
+
+    platform::SpinEdit field;
+    field.show();
+    QApplication::processEvents();
+    QApplication::clipboard()->setText(QString(characters, QLatin1Char('7')));
+    std::printf("cycle rss_kib\n0 %ld\n", RssKib());
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+        PasteOverAll(field);
+        std::printf("%d %ld\n", cycle, RssKib());
+    }
+    return field.text().size() == characters ? 0 : 1;
+}
