@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QToolButton>
@@ -159,11 +160,11 @@ void SpinEdit::stepBy(int steps) {
     setText(QString::fromStdString(SteppedText(text().toStdString(), steps, 0)));
 }
 
-void SpinEdit::pasteText() {
+void SpinEdit::pasteText(QClipboard::Mode mode) {
     if (isReadOnly()) {
         return;
     }
-    const QString pasted = QGuiApplication::clipboard()->text();
+    const QString pasted = QGuiApplication::clipboard()->text(mode);
     if (pasted.size() + selectionLength() <= LargestUndoablePaste) {
         insert(pasted);
         return;
@@ -213,6 +214,19 @@ void SpinEdit::contextMenuEvent(QContextMenuEvent* event) {
         connect(paste, &QAction::triggered, this, [this] { pasteText(); });
     }
     menu->popup(event->globalPos());
+}
+
+void SpinEdit::mouseReleaseEvent(QMouseEvent* event) {
+    // A middle click pastes the selection where the press put the caret, as
+    // the line edit does, but by the same bounded path as the other pastes.
+    if (event->button() == Qt::MiddleButton && !isReadOnly() &&
+        QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        pasteText(QClipboard::Selection);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 void SpinEdit::inputMethodEvent(QInputMethodEvent* event) {

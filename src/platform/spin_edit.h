@@ -3,6 +3,7 @@
 // the native ones; this class only filters what is typed and adds stepping.
 #pragma once
 
+#include <QClipboard>
 #include <QLineEdit>
 
 #include <cstdint>
@@ -31,8 +32,9 @@ public:
     // Adds `steps` to the value, as the Up key does. Nothing is clamped.
     void stepBy(int steps);
 
-    // Pastes the clipboard, for Ctrl+V, Shift+Insert and the context menu.
-    void pasteText();
+    // Pastes the clipboard (Ctrl+V, Shift+Insert, the context menu) or the
+    // selection (a middle click).
+    void pasteText(QClipboard::Mode mode = QClipboard::Clipboard);
 
 signals:
     // Emitted each time input is refused with the system beep.
@@ -42,6 +44,7 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

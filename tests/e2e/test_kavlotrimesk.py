@@ -45,11 +45,18 @@ ABOUT_OK_RECT = (168 + 2, 110 + 2, 63, 22)
 
 ZERO = (0,) * 11
 C7389 = (1, 2, 0, 1, 1, 1, 1, 1, 1, 2, 0)
+C42 = (0, 0, 0, 0, 0, 0, 2, 0, 0, 1, 0)
 
 
 def centre(rect, dx=0):
     x, y, w, h = rect
     return x + w // 2 + dx, y + h // 2
+
+
+def describe_long(text):
+    """A long text of digits told short: its length, leading zeros and end."""
+    rest = text.lstrip("0")
+    return f"{len(text)} characters, {len(text) - len(rest)} zeros, then {rest[:12]!r}"
 
 
 def split(amount, counts):
@@ -116,6 +123,21 @@ SCENARIOS = [
         ("shows", dict(field="42")),
         ("input_settled",),
         ("shows", dict(title=TITLE, counts=ZERO, field="42")),
+    ]),
+    # A middle click pastes the X selection where it clicks, whole, and as a
+    # step that leaves nothing to undo: the undo history of a long paste
+    # would keep a copy of every character. BackSpace after Ctrl+Z shows
+    # that the undo key has been handled.
+    ("middle_click_pastes_a_long_selection", [
+        # Longer than a line edit holds by default (32 767 characters).
+        ("primary_selection", 40000, "42"),
+        ("middle_click_field",),
+        ("field_holds", 40001, "42"),
+        ("click_split",),
+        ("shows", dict(title=TITLE_PREFIX + "42", counts=C42)),
+        ("key", "ctrl+z"),
+        ("key", "BackSpace"),
+        ("field_holds", 40001, "4"),
     ]),
     ("about_box", [
         *split("7389", C7389),
@@ -339,6 +361,34 @@ class Run:
 
     def step_click_split(self):
         self.click(self.client_origin(), centre(BUTTON_RECT))
+
+    def step_primary_selection(self, zeros, tail):
+        """Another program (xclip) takes the X selection, holding so many
+        zeros and then tail."""
+        text = "0" * zeros + tail
+        path = os.path.join(self.desktop.home, "selection.txt")
+        with open(path, "w") as selection:
+            selection.write(text)
+        self.desktop.procs.append(harness.spawn(
+            ["xclip", "-quiet", "-selection", "primary", "-in", path],
+            os.path.join(self.desktop.log_dir, "xclip.log"), env=self.desktop.env))
+        wait_for("xclip to hold the selection",
+                 lambda: describe_long(self.desktop.run(
+                     ["xclip", "-selection", "primary", "-out"], check=False)),
+                 lambda seen: seen == describe_long(text))
+
+    def step_field_holds(self, zeros, tail):
+        want = describe_long("0" * zeros + tail)
+        wait_for(f"the field to hold {want}", lambda: describe_long(text_of(self.field())),
+                 lambda seen: seen == want)
+
+    def step_middle_click_field(self):
+        """A middle click right of the field's text: the caret goes to the
+        end, where the selection is pasted."""
+        x, y = self.client_origin()
+        px, py = centre(FIELD_RECT, dx=-40)
+        self.desktop.run(["xdotool", "mousemove", str(x + px * self.scale),
+                          str(y + py * self.scale), "click", "2"])
 
     def step_message_box(self, text):
         title = self.main.title()
