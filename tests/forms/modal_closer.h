@@ -1,14 +1,21 @@
 // Closes whatever modal window an action under test opens, and remembers what
-// it saw, so that a test inspects the window instead of hanging on it.
+// it saw, so that a test inspects the window instead of hanging on it. A
+// modal window that stays open although it was told to close fails the
+// running test and is put down, instead of blocking until the test library's
+// own watchdog ends the whole run minutes later.
 #pragma once
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -32,6 +39,10 @@ public:
 
     // Every window that was seen, in order.
     const QList<Seen>& seen() const { return windows; }
+
+    // Long enough for a window that closes at all to close, however loaded
+    // the machine; far below the test library's watchdog.
+    static constexpr std::chrono::seconds StuckLimit{30};
 
 private:
     static void CloseDefault(QWidget* window) {
@@ -58,10 +69,33 @@ private:
             }
         }
         windows.append(seen);
+        const QPointer<QWidget> guard(window);
         closer(window);
+        if (guard.isNull() || !guard->isVisible()) {
+            stuck = nullptr;
+        } else if (stuck != window) {
+            stuck = window;
+            stuckSince.setRemainingTime(StuckLimit);
+        } else if (stuckSince.hasExpired()) {
+            PutDown(window);
+        }
+    }
+
+    void PutDown(QWidget* window) {
+        const QByteArray message =
+            "the modal window \"" + window->windowTitle().toUtf8() + "\" stayed open for " +
+            QByteArray::number(qint64(StuckLimit.count())) + " s after it was told to close";
+        stuck = nullptr;
+        QTest::qFail(message.constData(), __FILE__, __LINE__);
+        if (auto* dialog = qobject_cast<QDialog*>(window)) {
+            dialog->done(QDialog::Rejected);
+        }
+        window->hide();
     }
 
     std::function<void(QWidget*)> closer;
     QTimer poll;
     QList<Seen> windows;
+    QPointer<QWidget> stuck;
+    QDeadlineTimer stuckSince;
 };
