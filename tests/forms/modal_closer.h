@@ -60,6 +60,24 @@ private:
         if (window == nullptr || !window->isVisible()) {
             return;
         }
+        if (window != stuck) {
+            Record(window);
+        }
+        const QPointer<QWidget> guard(window);
+        closer(window);
+        if (guard.isNull() || !guard->isVisible()) {
+            stuck = nullptr;
+        } else if (stuck != window) {
+            // Once one window had to be put down, the fault is known: later
+            // ones go down at once rather than costing the limit each.
+            stuck = window;
+            stuckSince.setRemainingTime(putDownBefore ? std::chrono::seconds(0) : StuckLimit);
+        } else if (stuckSince.hasExpired()) {
+            PutDown(window);
+        }
+    }
+
+    void Record(QWidget* window) {
         Seen seen{window->windowTitle(), QString(), window, std::nullopt, {}};
         if (const auto* box = qobject_cast<QMessageBox*>(window)) {
             seen.Text = box->text();
@@ -69,23 +87,13 @@ private:
             }
         }
         windows.append(seen);
-        const QPointer<QWidget> guard(window);
-        closer(window);
-        if (guard.isNull() || !guard->isVisible()) {
-            stuck = nullptr;
-        } else if (stuck != window) {
-            stuck = window;
-            stuckSince.setRemainingTime(StuckLimit);
-        } else if (stuckSince.hasExpired()) {
-            PutDown(window);
-        }
     }
 
     void PutDown(QWidget* window) {
-        const QByteArray message =
-            "the modal window \"" + window->windowTitle().toUtf8() + "\" stayed open for " +
-            QByteArray::number(qint64(StuckLimit.count())) + " s after it was told to close";
+        const QByteArray message = "the modal window \"" + window->windowTitle().toUtf8() +
+                                   "\" stayed open after it was told to close";
         stuck = nullptr;
+        putDownBefore = true;
         QTest::qFail(message.constData(), __FILE__, __LINE__);
         if (auto* dialog = qobject_cast<QDialog*>(window)) {
             dialog->done(QDialog::Rejected);
@@ -98,4 +106,5 @@ private:
     QList<Seen> windows;
     QPointer<QWidget> stuck;
     QDeadlineTimer stuckSince;
+    bool putDownBefore = false;
 };
