@@ -3,6 +3,7 @@
 // outcome. Every property that fails aborts, so libFuzzer reports it.
 #include "fewest_pieces.h"
 #include "int_text_reading.h"
+#include "program_texts.h"
 
 #include "platform/int_text.h"
 #include "split/amount_split.h"
@@ -16,10 +17,6 @@
 #include <string_view>
 
 namespace {
-
-constexpr std::string_view ExpectedTitlePrefix = "KavloTRIMESK 1.0 - číslo ";
-constexpr std::string_view ExpectedRejection =
-    "Zadané číslo musí byť v rozsahu 0 až 1 000 000 000!";
 
 void Require(bool holds, const char* what) {
     if (!holds) {
@@ -48,20 +45,18 @@ void CheckReading(std::string_view text, const platform::IntText& read) {
 
 void CheckAccepted(split::Amount amount, const split::SplitOutcome& outcome) {
     Require(outcome.Message.empty(), "an accepted outcome carries no message");
-    Require(outcome.Title == std::string(ExpectedTitlePrefix) + std::to_string(amount),
+    Require(outcome.Title == std::string(reference::TitlePrefix) + std::to_string(amount),
             "the title is the prefix and the amount");
     Require(outcome.Result.Remaining == 0, "nothing remains");
     std::int64_t total = 0;
-    std::int64_t pieces = 0;
     for (std::size_t row = 0; row < reference::Crowns.size(); ++row) {
         const std::int32_t count = outcome.Result.Counts[row];
         Require(count >= 0, "counts are not negative");
         Require(outcome.CountTexts[row] == std::to_string(count), "count texts are decimal");
         total += std::int64_t{count} * reference::Crowns[row];
-        pieces += count;
     }
     Require(total == amount, "the counts add back to the amount");
-    Require(pieces == reference::FewestPieces(amount), "the split has the fewest pieces");
+    // Largest first is the fewest pieces for this table (tst_greedy_optimal).
     Require(outcome.Result.Counts == reference::LargestFirst(amount),
             "the split takes the largest denomination first");
 }
@@ -73,7 +68,7 @@ void CheckOutcome(const std::optional<split::Amount>& amount, const split::Split
         CheckAccepted(*amount, outcome);
         return;
     }
-    Require(outcome.Message == ExpectedRejection, "a rejection carries the message");
+    Require(outcome.Message == reference::RejectionMessage, "a rejection carries the message");
     Require(outcome.Title.empty(), "a rejection carries no title");
 }
 

@@ -3,6 +3,7 @@
 #include "about.h"
 #include "platform/application.h"
 #include "platform/startup_trace.h"
+#include "process_settings.h"
 #include "telo.h"
 
 #include <QApplication>
@@ -13,11 +14,12 @@ namespace trace = platform::startup_trace;
 int main(int argc, char* argv[]) {
     trace::mark("main");
     platform::Application application(argc, argv);
+    UseProcessSettings();
     // The desktop entry's id is the Wayland app id; X11 matches the entry by
     // the window class, which is the program's name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.KavloTrimesk"));
     QCoreApplication::setApplicationName(QStringLiteral("kavlotrimesk"));
-    application.setTitle(QStringLiteral("KavloTRIMESK 1.0"));
+    application.setTitle(QString::fromUtf8(split::ProgramTitle));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/program-icon.png")));
     trace::mark("application object");
     application.createForm(Form1);

@@ -15,6 +15,7 @@ constexpr QPoint DesignedPlace(202, 125);
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setupUi(this);
+    setWindowTitle(QString::fromUtf8(split::ProgramTitle));
     // Sizeable, with no maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -58,7 +59,6 @@ void TForm1::Button1Click() {
     for (std::size_t row = 0; row < rows.size(); ++row) {
         ShowCount(rows[row], QString::fromStdString(outcome.CountTexts[row]));
     }
-    Result = outcome.Result;
 }
 
 void TForm1::Skoni1Click() {

@@ -28,9 +28,6 @@ private:
     };
     std::array<ResultRow, split::DenominationCount> ResultRows() const;
     static void ShowCount(const ResultRow& row, const QString& count);
-
-    // The outcome of the last accepted split; all zero before the first.
-    split::TSplitResult Result;
 };
 
 extern TForm1* Form1;

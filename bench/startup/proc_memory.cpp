@@ -32,8 +32,6 @@ bool ReadMemoryUse(pid_t pid, MemoryUse* use) {
     while (std::fgets(line, sizeof line, file) != nullptr) {
         TakeField(line, "Pss", &use->pss_kib);
         TakeField(line, "Rss", &use->rss_kib);
-        TakeField(line, "Pss_Anon", &use->pss_anon_kib);
-        TakeField(line, "Pss_File", &use->pss_file_kib);
     }
     std::fclose(file);
     return use->pss_kib >= 0 && use->rss_kib >= 0;

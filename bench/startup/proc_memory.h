@@ -7,10 +7,8 @@ namespace probe {
 
 // Kibibytes from /proc/PID/smaps_rollup; -1 where the kernel gave no figure.
 struct MemoryUse {
-    long pss_kib = -1;      // proportional set: shared pages split between their users
-    long rss_kib = -1;      // resident set: every mapped page counted in full
-    long pss_anon_kib = -1; // heap, stacks and other private allocations
-    long pss_file_kib = -1; // the share of mapped files: libraries, fonts, caches
+    long pss_kib = -1; // proportional set: shared pages split between their users
+    long rss_kib = -1; // resident set: every mapped page counted in full
 };
 
 // False when the file cannot be read (process gone, no permission, old kernel).

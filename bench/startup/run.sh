@@ -1,18 +1,16 @@
 #!/usr/bin/env bash
-# Start-up time and memory of kavlotrimesk beside two peer calculators, on X11
-# and on Wayland.
+# Start-up time and memory of kavlotrimesk beside a GTK calculator
+# (galculator), on X11 and on Wayland.
 #
 #   bash bench/startup/run.sh <build-dir>
 #
 # Starts its own Xvfb (on a free display), its own headless weston (on a
 # socket of its own, with its timeline recorded by weston-debug) and its own
-# session bus, then runs kavlotrimesk, xcalc and galculator on X11 and
-# kavlotrimesk (with and without Qt's EGL buffer integration) and galculator
-# on Wayland, interleaved through startup_probe:
-# WARMUPS rounds that are thrown away, then RUNS counted rounds (2 and 15
-# unless set in the environment). Prints medians, min–max and the ratios of
-# kavlotrimesk to each peer and of Wayland to X11. Only ratios from one run mean much: the machine
-# is shared, so absolute figures move from run to run.
+# session bus, then runs both programs on both, interleaved through
+# startup_probe: WARMUPS rounds that are thrown away, then RUNS counted rounds
+# (2 and 15 unless set in the environment). Prints medians, min–max and the
+# ratios of kavlotrimesk to galculator and of Wayland to X11. Only ratios from
+# one run mean much: the machine is shared, so absolute figures move.
 set -euo pipefail
 
 build=${1:?usage: run.sh <build-dir>}
@@ -21,19 +19,16 @@ probe=$build/bench/startup/startup_probe
 program=${KAVLO_PROGRAM:-$build/src/kavlotrimesk}
 warmups=${WARMUPS:-2}
 runs=${RUNS:-15}
-# Name, command, and for Wayland the environment it gets beyond the socket.
-# Without a client buffer integration Qt draws no title bars on Wayland:
-# "wl-no-egl" shows what loading EGL costs, not a way to run.
-names=(kavlotrimesk xcalc galculator kavlotrimesk-wl kavlotrimesk-wl-no-egl galculator-wl)
-commands=("$program" xcalc galculator "$program" "$program" galculator)
-wayland_env=(- - - "" QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none "")
-ratios=("kavlotrimesk xcalc" "kavlotrimesk galculator" "kavlotrimesk-wl kavlotrimesk"
-        "kavlotrimesk-wl galculator-wl" "kavlotrimesk-wl-no-egl kavlotrimesk")
+# Name, command, and whether it runs on Wayland.
+names=(kavlotrimesk galculator kavlotrimesk-wl galculator-wl)
+commands=("$program" galculator "$program" galculator)
+wayland=(no no yes yes)
+ratios=("kavlotrimesk galculator" "kavlotrimesk-wl galculator-wl" "kavlotrimesk-wl kavlotrimesk")
 
 for needed in "$probe" "$program"; do
     [ -x "$needed" ] || { echo "run.sh: $needed is missing: build it first" >&2; exit 1; }
 done
-for needed in Xvfb dbus-daemon xcalc galculator weston weston-debug; do
+for needed in Xvfb dbus-daemon galculator weston weston-debug; do
     command -v "$needed" >/dev/null || { echo "run.sh: $needed is missing (scripts/deps)" >&2; exit 1; }
 done
 
@@ -96,10 +91,10 @@ start_servers() {
 # One probe run of program $1; appends its figures to $work/$1 when $2 is "count".
 probe_once() {
     local index=$1 line
-    local run=(env -u WAYLAND_DISPLAY "$probe" --timeout-ms 15000 --)
-    if [ "${wayland_env[index]}" != - ]; then
-        run=(env -u DISPLAY WAYLAND_DISPLAY=$socket ${wayland_env[index]}
-             "$probe" --timeout-ms 15000 --wayland-timeline "$work/timeline" --)
+    local run=(env -u WAYLAND_DISPLAY "$probe" --)
+    if [ "${wayland[index]}" = yes ]; then
+        run=(env -u DISPLAY WAYLAND_DISPLAY=$socket
+             "$probe" --wayland-timeline "$work/timeline" --)
     fi
     if ! line=$("${run[@]}" "${commands[index]}" 2>>"$work/programs.log"); then
         echo "run.sh: ${names[index]} failed; its last output:" >&2
@@ -110,7 +105,7 @@ probe_once() {
     return 0
 }
 
-# Prints "median min max" of field $2 (map_ms, pss_kib, …) in file $1, divided by $3.
+# Prints "median min max" of field $2 (frame_ms, pss_kib, …) in file $1, divided by $3.
 stats() {
     sed -n "s/.*\\b$2=\\([0-9.]*\\).*/\\1/p" "$1" | sort -g |
         awk -v scale="$3" '{ v[NR] = $1 / scale }
@@ -119,15 +114,14 @@ stats() {
 }
 
 print_table() {
-    local name map frame low high pss rss
-    printf '\n%-24s %8s %10s %15s %9s %9s\n' program "map ms" "frame ms" "min–max" "PSS MiB" \
-        "RSS MiB"
+    # The first frame, not the map: an X window maps before it is drawn.
+    local name frame low high pss rss
+    printf '\n%-24s %10s %15s %9s %9s\n' program "frame ms" "min–max" "PSS MiB" "RSS MiB"
     for name in "${names[@]}"; do
-        read -r map _ _ < <(stats "$work/$name" map_ms 1)
         read -r frame low high < <(stats "$work/$name" frame_ms 1)
         read -r pss _ _ < <(stats "$work/$name" pss_kib 1024)
         read -r rss _ _ < <(stats "$work/$name" rss_kib 1024)
-        printf '%-24s %8s %10s %15s %9s %9s\n' "$name" "$map" "$frame" "$low–$high" "$pss" "$rss"
+        printf '%-24s %10s %15s %9s %9s\n' "$name" "$frame" "$low–$high" "$pss" "$rss"
         echo "$frame $pss $rss" >"$work/$name.median"
     done
     echo

@@ -1,13 +1,8 @@
 #include "platform/application.h"
 
-#include "platform/menu_glyph_style.h"
 #include "platform/window_state_refusal.h"
 
-#include <QEvent>
-#include <QFont>
-#include <QLibraryInfo>
 #include <QScreen>
-#include <QTimer>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -15,34 +10,6 @@
 
 namespace platform {
 namespace {
-
-// The forms are designed in Windows faces. Liberation Sans has the metrics
-// of Arial, so 8-point texts keep within the widths they were laid out for.
-struct FontSubstitution {
-    const char* designed;
-    const char* installed;
-};
-
-constexpr FontSubstitution FontSubstitutions[] = {
-    {"MS Sans Serif", "Liberation Sans"},
-    {"MS Shell Dlg", "Liberation Sans"},
-    {"MS Shell Dlg 2", "Liberation Sans"},
-    {"Arial", "Liberation Sans"},
-};
-
-void InstallFontSubstitutions() {
-    for (const auto& substitution : FontSubstitutions) {
-        QFont::insertSubstitution(QString::fromLatin1(substitution.designed),
-                                  QString::fromLatin1(substitution.installed));
-    }
-}
-
-// The face and size the forms are designed in. Menus and message boxes draw
-// in it too, instead of the desktop's own font, so that all the program shows
-// is in one font.
-QFont DesignedFont() {
-    return QFont(QStringLiteral("MS Sans Serif"), 8);
-}
 
 Application*& Current() {
     static Application* current = nullptr;
@@ -53,29 +20,6 @@ QString& TitleStorage() {
     static QString title;
     return title;
 }
-
-// Ends the event loop once the main form has actually closed. The check runs
-// after the close event has been handled, so a form that refuses to close
-// keeps the program running.
-class MainFormWatch : public QObject {
-public:
-    explicit MainFormWatch(QWidget* form) : form_(form) { form->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == form_ && event->type() == QEvent::Close) {
-            QTimer::singleShot(0, this, [this] {
-                if (form_ == nullptr || form_->isHidden()) {
-                    QCoreApplication::quit();
-                }
-            });
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> form_;
-};
 
 // Keeps a form from growing beyond what the screens can show together: the
 // window system would otherwise let a resize request of any size through, and
@@ -126,19 +70,6 @@ void ReturnLargeBlocksOnFree() {
 Application::Application(int& argc, char** argv) : qtApplication_(argc, argv) {
     ReturnLargeBlocksOnFree();
     Current() = this;
-    // Other windows, hidden or not, must not keep the program alive once the
-    // main form is closed; MainFormWatch ends the loop instead.
-    QApplication::setQuitOnLastWindowClosed(false);
-    InstallFontSubstitutions();
-    QApplication::setFont(DesignedFont());
-    QApplication::setStyle(new MenuGlyphStyle);
-    // The program speaks Slovak whatever the locale, and so do Qt's own texts
-    // (context menus, standard buttons). Without the translation they stay
-    // English.
-    if (qtTranslator_.load(QStringLiteral("qtbase_sk"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(&qtTranslator_);
-    }
     // Qt's own Wayland title bars offer maximise and minimise whatever the
     // window flags say.
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
@@ -168,13 +99,14 @@ QWidget* Application::mainForm() {
     return current == nullptr || current->forms_.empty() ? nullptr : current->forms_.front().data();
 }
 
+// Qt ends the loop when the last primary window closes. The main form is the
+// only one: the other forms are its own windows, which neither keep the
+// program alive, hidden or shown, nor end it when they close.
 int Application::run() {
     if (QWidget* form = mainForm()) {
-        mainFormWatch_ = std::make_unique<MainFormWatch>(form);
         form->show();
         QApplication::exec();
     }
-    mainFormWatch_.reset();
     return 0;
 }
 

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QPointer>
 #include <QString>
-#include <QTranslator>
 #include <QWidget>
 
 #include <memory>
@@ -48,10 +47,8 @@ private:
     void adopt(std::unique_ptr<QWidget> form);
 
     QApplication qtApplication_;
-    QTranslator qtTranslator_;
     // Guarded, in case a form is deleted early (for example on close).
     std::vector<QPointer<QWidget>> forms_;
-    std::unique_ptr<QObject> mainFormWatch_;
     std::unique_ptr<QObject> screenLimit_;
 };
 

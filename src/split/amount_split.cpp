@@ -7,7 +7,7 @@ std::string CountText(std::int32_t count) {
 }
 
 std::string TitleText(Amount amount) {
-    return std::string(TitlePrefix) + CountText(amount);
+    return std::string(ProgramTitle).append(TitleNumberWord) + CountText(amount);
 }
 
 SplitOutcome SplitCommand(std::optional<Amount> amount) {

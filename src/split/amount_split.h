@@ -20,7 +20,11 @@ inline constexpr std::array<Amount, 11> Denominations = {5000, 1000, 500, 200, 1
                                                          20,   10,   5,   2,   1};
 inline constexpr std::size_t DenominationCount = Denominations.size();
 
-inline constexpr std::string_view TitlePrefix = "KavloTRIMESK 1.0 - číslo ";
+// The program's name and version: the application title, the main window's
+// caption at start, and the start of its caption after a split, which goes
+// on with TitleNumberWord and the amount.
+inline constexpr std::string_view ProgramTitle = "KavloTRIMESK 1.0";
+inline constexpr std::string_view TitleNumberWord = " - číslo ";
 inline constexpr std::string_view RejectionMessage =
     "Zadané číslo musí byť v rozsahu 0 až 1 000 000 000!";
 
@@ -38,6 +42,16 @@ constexpr bool IsAcceptedAmount(Amount amount) {
 
 // Largest denomination first, each count the quotient of what remains.
 // Expects an accepted amount; Remaining is 0 afterwards.
+//
+// The split was first written with the quotient formed in floating point (the
+// remaining amount converted exactly, divided by the denomination, truncated).
+// Integer division gives the same counts for every accepted amount: write the
+// remaining amount r = n * d + k with 0 <= k < d, d <= 5000 and r <= 10^9 <
+// 2^30. If k = 0 the quotient n is exact. Otherwise r / d lies in [n + 1/d,
+// n + 1 - 1/d], at least 1/5000 from either integer, while a correctly rounded
+// division in double (53 bits, and so in any wider format) errs by at most half
+// an ulp of a value below 2^30, that is 2^-24; rounding is monotonic and n and
+// n + 1 are representable, so the result stays in [n, n + 1) and truncates to n.
 constexpr TSplitResult SplitAmount(Amount amount) {
     TSplitResult result;
     result.Remaining = amount;

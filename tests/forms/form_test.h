@@ -1,37 +1,49 @@
-// What the form tests share: the application object as the program sets it
-// up, and the two forms created and removed around each test.
+// What the form tests share: the application object and its forms, set up as
+// the program sets them up, afresh for each test.
 #pragma once
 
 #include "about.h"
 #include "platform/application.h"
+#include "process_settings.h"
+#include "program_texts.h"
 #include "telo.h"
 
 #include <QRect>
 #include <QTest>
 #include <QWidget>
 
-// Creates the main window and the about box, in the program's order, and
-// shows the main window; the test waits for it to become active.
-inline TForm1* CreateForms() {
-    auto* form = new TForm1;
-    AboutBox = new TAboutBox;
-    form->show();
-    return form;
-}
+#include <optional>
 
-inline void DestroyForms(TForm1*& form) {
-    delete AboutBox;
-    AboutBox = nullptr;
-    delete form;
-    form = nullptr;
-}
+class ProgramForms {
+public:
+    // The application object, its title and both forms in the program's
+    // order; shows the main window, and the test waits for it to become
+    // active. A test may run the event loop to its end.
+    TForm1* start() {
+        application.emplace(argc, argv);
+        UseProcessSettings();
+        application->setTitle(QString::fromUtf8(reference::ProgramTitle));
+        application->createForm(Form1);
+        application->createForm(AboutBox);
+        Form1->show();
+        return Form1;
+    }
 
-template <class Test> int RunFormTest(int argc, char* argv[]) {
-    platform::Application application(argc, argv);
-    application.setTitle(QStringLiteral("KavloTRIMESK 1.0"));
-    Test test;
-    return QTest::qExec(&test, argc, argv);
-}
+    // Ends the application object, which deletes its forms.
+    void end() {
+        application.reset();
+        Form1 = nullptr;
+        AboutBox = nullptr;
+    }
+
+    platform::Application& running() { return *application; }
+
+private:
+    static inline int argc = 1;
+    static inline char programName[] = "form_test";
+    static inline char* argv[] = {programName, nullptr};
+    std::optional<platform::Application> application;
+};
 
 // A table of designed geometry: one row a control, written out in the test.
 // Labels size themselves to their text in the font at hand, so they may

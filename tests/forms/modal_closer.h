@@ -1,14 +1,21 @@
 // Closes whatever modal window an action under test opens, and remembers what
-// it saw, so that a test inspects the window instead of hanging on it.
+// it saw, so that a test inspects the window instead of hanging on it. A
+// modal window that stays open although it was told to close fails the
+// running test and is put down, instead of blocking until the test library's
+// own watchdog ends the whole run minutes later.
 #pragma once
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -33,6 +40,10 @@ public:
     // Every window that was seen, in order.
     const QList<Seen>& seen() const { return windows; }
 
+    // Long enough for a window that closes at all to close, however loaded
+    // the machine; far below the test library's watchdog.
+    static constexpr std::chrono::seconds StuckLimit{30};
+
 private:
     static void CloseDefault(QWidget* window) {
         if (auto* box = qobject_cast<QMessageBox*>(window); box && !box->buttons().isEmpty()) {
@@ -49,6 +60,24 @@ private:
         if (window == nullptr || !window->isVisible()) {
             return;
         }
+        if (window != stuck) {
+            Record(window);
+        }
+        const QPointer<QWidget> guard(window);
+        closer(window);
+        if (guard.isNull() || !guard->isVisible()) {
+            stuck = nullptr;
+        } else if (stuck != window) {
+            // Once one window had to be put down, the fault is known: later
+            // ones go down at once rather than costing the limit each.
+            stuck = window;
+            stuckSince.setRemainingTime(putDownBefore ? std::chrono::seconds(0) : StuckLimit);
+        } else if (stuckSince.hasExpired()) {
+            PutDown(window);
+        }
+    }
+
+    void Record(QWidget* window) {
         Seen seen{window->windowTitle(), QString(), window, std::nullopt, {}};
         if (const auto* box = qobject_cast<QMessageBox*>(window)) {
             seen.Text = box->text();
@@ -58,10 +87,24 @@ private:
             }
         }
         windows.append(seen);
-        closer(window);
+    }
+
+    void PutDown(QWidget* window) {
+        const QByteArray message = "the modal window \"" + window->windowTitle().toUtf8() +
+                                   "\" stayed open after it was told to close";
+        stuck = nullptr;
+        putDownBefore = true;
+        QTest::qFail(message.constData(), __FILE__, __LINE__);
+        if (auto* dialog = qobject_cast<QDialog*>(window)) {
+            dialog->done(QDialog::Rejected);
+        }
+        window->hide();
     }
 
     std::function<void(QWidget*)> closer;
     QTimer poll;
     QList<Seen> windows;
+    QPointer<QWidget> stuck;
+    QDeadlineTimer stuckSince;
+    bool putDownBefore = false;
 };

@@ -21,16 +21,18 @@ private slots:
     void titleBarButtons();
 
 private:
+    ProgramForms program;
     TForm1* form = nullptr;
 };
 
 void TestAboutBox::init() {
-    form = CreateForms();
+    form = program.start();
     QVERIFY(QTest::qWaitForWindowActive(form));
 }
 
 void TestAboutBox::cleanup() {
-    DestroyForms(form);
+    program.end();
+    form = nullptr;
 }
 
 void TestAboutBox::shortcutOpensSameBoxWhereItWasLeft() {
@@ -66,7 +68,7 @@ void TestAboutBox::shortcutOpensSameBoxWhereItWasLeft() {
     QCOMPARE(AboutBox->size(), QSize(248, 144));
     // The main window is as it was.
     QCOMPARE(field->text(), QStringLiteral("41"));
-    QCOMPARE(form->windowTitle(), QStringLiteral("KavloTRIMESK 1.0"));
+    QCOMPARE(form->windowTitle(), QString::fromUtf8(reference::ProgramTitle));
 }
 
 void TestAboutBox::okAndTitleBarCloseBothCancel_data() {
@@ -119,8 +121,6 @@ void TestAboutBox::titleBarButtons() {
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
 }
 
-int main(int argc, char* argv[]) {
-    return RunFormTest<TestAboutBox>(argc, argv);
-}
+QTEST_APPLESS_MAIN(TestAboutBox)
 
 #include "tst_about_box.moc"

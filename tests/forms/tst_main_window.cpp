@@ -3,6 +3,7 @@
 #include "platform/flat_speed_button.h"
 #include "platform/label.h"
 #include "platform/spin_edit.h"
+#include "program_texts.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -17,14 +18,10 @@
 
 namespace {
 
-const QString StartTitle = QStringLiteral("KavloTRIMESK 1.0");
-const QString Rejection = QStringLiteral("Zadané číslo musí byť v rozsahu 0 až 1 000 000 000!");
+const QString StartTitle = QString::fromUtf8(reference::ProgramTitle);
+const QString Rejection = QString::fromUtf8(reference::RejectionMessage);
 const QStringList CountNames = {"c5000", "c1000", "c500", "c200", "c100", "c50",
                                 "c20",   "c10",   "c5",   "c2",   "c1"};
-
-int argc = 1;
-char programName[] = "tst_main_window";
-char* argv[] = {programName, nullptr};
 
 enum class ExitRoute { ShortcutKey, MenuItem, TitleBar };
 
@@ -64,26 +61,18 @@ private:
     void enterAmount(const QString& text);
     QList<ModalCloser::Seen> clickSplit();
 
-    // Set up as the program does it, afresh for each test, so that a test can
-    // run the program's event loop to its end.
-    std::optional<platform::Application> application;
+    ProgramForms program;
     TForm1* form = nullptr;
 };
 
 void TestMainWindow::init() {
-    application.emplace(argc, argv);
-    application->setTitle(StartTitle);
-    application->createForm(Form1);
-    application->createForm(AboutBox);
-    form = Form1;
-    form->show();
+    form = program.start();
     QVERIFY(QTest::qWaitForWindowActive(form));
 }
 
 void TestMainWindow::cleanup() {
-    application.reset();
-    form = Form1 = nullptr;
-    AboutBox = nullptr;
+    program.end();
+    form = nullptr;
 }
 
 QStringList TestMainWindow::counts() const {
@@ -365,13 +354,9 @@ void TestMainWindow::exitEndsTheProgram() {
         QCoreApplication::exit(1);
     });
 
-    QCOMPARE(application->run(), 0);
+    QCOMPARE(program.running().run(), 0);
     QVERIFY2(!stillRunning, "the program did not end");
 }
 
-int main(int argc, char* argv[]) {
-    // Each test makes its own application object.
-    TestMainWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_APPLESS_MAIN(TestMainWindow)
 #include "tst_main_window.moc"

@@ -14,6 +14,7 @@
 #include "platform/flat_speed_button.h"
 #include "platform/label.h"
 #include "platform/spin_edit.h"
+#include "program_texts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -35,9 +36,9 @@ constexpr int ActionCount = 2000;
 constexpr int TypingLimit = 10;
 constexpr int LogLength = 12;
 
-const QString StartTitle = QStringLiteral("KavloTRIMESK 1.0");
-const QString TitlePrefix = QStringLiteral("KavloTRIMESK 1.0 - číslo ");
-const QString Rejection = QStringLiteral("Zadané číslo musí byť v rozsahu 0 až 1 000 000 000!");
+const QString StartTitle = QString::fromUtf8(reference::ProgramTitle);
+const QString TitlePrefix = QString::fromUtf8(reference::TitlePrefix);
+const QString Rejection = QString::fromUtf8(reference::RejectionMessage);
 const QStringList CountNames = {"c5000", "c1000", "c500", "c200", "c100", "c50",
                                 "c20",   "c10",   "c5",   "c2",   "c1"};
 
@@ -218,6 +219,7 @@ private:
 
     quint32 seed = DefaultSeed;
     QRandomGenerator random;
+    ProgramForms program;
     TForm1* form = nullptr;
     std::optional<ModalCloser> closer;
     bool closeAboutByButton = true;
@@ -247,7 +249,7 @@ void TestMonkey::init() {
     model = Model{};
     log.clear();
     tally = Tally{};
-    form = CreateForms();
+    form = program.start();
     closer.emplace([this](QWidget* window) {
         if (window == AboutBox && closeAboutByButton) {
             AboutBox->findChild<platform::FlatSpeedButton*>("SpeedButton1")->click();
@@ -263,7 +265,8 @@ void TestMonkey::init() {
 
 void TestMonkey::cleanup() {
     closer.reset();
-    DestroyForms(form);
+    program.end();
+    form = nullptr;
 }
 
 void TestMonkey::randomActionsKeepTheWindowTrue() {
@@ -712,8 +715,6 @@ QString TestMonkey::randomDigits(int length) {
     return randomFrom(QStringLiteral("0123456789"), length);
 }
 
-int main(int argc, char* argv[]) {
-    return RunFormTest<TestMonkey>(argc, argv);
-}
+QTEST_APPLESS_MAIN(TestMonkey)
 
 #include "tst_monkey.moc"

@@ -6,6 +6,8 @@
 #include "platform/application.h"
 #include "platform/simple_message_box.h"
 #include "platform/spin_edit.h"
+#include "process_settings.h"
+#include "program_texts.h"
 #include "telo.h"
 
 #include <QFontInfo>
@@ -22,7 +24,7 @@ namespace {
 const QString DesignedFamily = QStringLiteral("Liberation Sans");
 constexpr int DesignedPixelSize = 11;
 
-const QString Rejection = QStringLiteral("Zadané číslo musí byť v rozsahu 0 až 1 000 000 000!");
+const QString Rejection = QString::fromUtf8(reference::RejectionMessage);
 
 // Where the opaque pixels of `glyph` appear unchanged in `image`, if anywhere.
 std::optional<QPoint> FindExactly(const QImage& image, const QImage& glyph) {
@@ -57,6 +59,8 @@ private slots:
 
     void dialogsBelongToTheMainWindow();
     void messageBoxCentredOnTheScreen();
+    void designedFacesDrawnInLiberationSans_data();
+    void designedFacesDrawnInLiberationSans();
     void oneFontThroughout();
     void qtTextsAreSlovak();
     void menuGlyphsAtTheirDrawnSize_data();
@@ -114,6 +118,21 @@ void TestWindowManners::messageBoxCentredOnTheScreen() {
                             .arg(frame.height())
                             .arg(offCentre.x())
                             .arg(offCentre.y())));
+}
+
+void TestWindowManners::designedFacesDrawnInLiberationSans_data() {
+    QTest::addColumn<QString>("designed");
+
+    QTest::newRow("MS Sans Serif") << "MS Sans Serif";
+    QTest::newRow("Arial") << "Arial";
+}
+
+void TestWindowManners::designedFacesDrawnInLiberationSans() {
+    QFETCH(QString, designed);
+
+    QFont font(designed);
+    font.setPixelSize(DesignedPixelSize);
+    QCOMPARE(QFontInfo(font).family(), DesignedFamily);
 }
 
 void TestWindowManners::oneFontThroughout() {
@@ -195,7 +214,8 @@ void TestWindowManners::mainWindowNoLargerThanTheScreens() {
 
 int main(int argc, char* argv[]) {
     platform::Application application(argc, argv);
-    application.setTitle(QStringLiteral("KavloTRIMESK 1.0"));
+    UseProcessSettings();
+    application.setTitle(QString::fromUtf8(reference::ProgramTitle));
     TestWindowManners test(application);
     return QTest::qExec(&test, argc, argv);
 }

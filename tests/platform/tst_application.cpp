@@ -3,7 +3,7 @@
 #include "platform/simple_message_box.h"
 
 #include <QCloseEvent>
-#include <QFontInfo>
+#include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -53,10 +53,10 @@ class TestApplication : public QObject {
 
 private slots:
     void formsInOrderOwnedUntilTheEnd();
-    void fontSubstitutions_data();
-    void fontSubstitutions();
     void runEndsWhenMainFormCloses_data();
     void runEndsWhenMainFormCloses();
+    void closingAnotherFormKeepsRunning_data();
+    void closingAnotherFormKeepsRunning();
     void simpleMessage_data();
     void simpleMessage();
 };
@@ -83,22 +83,6 @@ void TestApplication::formsInOrderOwnedUntilTheEnd() {
     QCOMPARE(destructions[1].form, QStringLiteral("A"));
     QVERIFY(destructions[0].qtApplicationAlive);
     QVERIFY(destructions[1].qtApplicationAlive);
-}
-
-void TestApplication::fontSubstitutions_data() {
-    QTest::addColumn<QString>("designed");
-
-    QTest::newRow("MS Sans Serif") << "MS Sans Serif";
-    QTest::newRow("Arial") << "Arial";
-}
-
-void TestApplication::fontSubstitutions() {
-    QFETCH(QString, designed);
-
-    Application application(argc, argv);
-    QFont font(designed);
-    font.setPixelSize(11);
-    QCOMPARE(QFontInfo(font).family(), QStringLiteral("Liberation Sans"));
 }
 
 void TestApplication::runEndsWhenMainFormCloses_data() {
@@ -145,6 +129,52 @@ void TestApplication::runEndsWhenMainFormCloses() {
     QVERIFY(!timedOut);
     QVERIFY(shownWhileRunning);
     QVERIFY(main->isHidden());
+}
+
+void TestApplication::closingAnotherFormKeepsRunning_data() {
+    QTest::addColumn<CloseRoute>("route");
+
+    QTest::newRow("close()") << CloseRoute::Program;
+    QTest::newRow("window manager") << CloseRoute::WindowManager;
+}
+
+void TestApplication::closingAnotherFormKeepsRunning() {
+    QFETCH(CloseRoute, route);
+
+    Application application(argc, argv);
+    QWidget* main = nullptr;
+    QDialog* other = nullptr;
+    application.createForm(main);
+    application.createForm(other);
+
+    // The other form is the last window to close while the main form is
+    // hidden for a moment, as a compositor's minimise might leave it.
+    bool ranOn = false;
+    QTimer::singleShot(0, main, [&] {
+        other->show();
+        main->hide();
+        if (route == CloseRoute::Program) {
+            other->close();
+        } else {
+            QCloseEvent close;
+            QApplication::sendEvent(other->windowHandle(), &close);
+        }
+        QTimer::singleShot(500, main, [&] {
+            ranOn = true;
+            main->show();
+            main->close();
+        });
+    });
+    bool timedOut = false;
+    QTimer::singleShot(10000, main, [&] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+
+    QCOMPARE(application.run(), 0);
+    QVERIFY(!timedOut);
+    QVERIFY2(ranOn, "closing the other form ended the program");
+    QVERIFY(other->isHidden());
 }
 
 void TestApplication::simpleMessage_data() {

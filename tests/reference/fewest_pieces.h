@@ -1,23 +1,14 @@
 // What the split must give, worked out apart from the program: the crown
 // table written out, the largest-first counts, and the fewest pieces that
 // make up an amount, found without taking the largest denomination first.
-// Tests and the fuzzer hold the split to these.
-//
-// Why a table below 6000 is enough: write F(m) for the fewest pieces of m and
-// let 5000 and 1000 be the two largest values. The table checks that
-// F(m) = 1 + F(m - 5000) for every m in [5000, 6000). For m >= 6000, take a
-// fewest-pieces set for m; if it has no 5000, add its pieces (each at most
-// 1000) one by one until the running sum first reaches 5000 or more. That sum
-// s lies in [5000, 6000), so those pieces can be swapped for a fewest set of s
-// holding a 5000, which is no more pieces. So some fewest set of every m >= 5000
-// holds a 5000, and by induction F(m) = m / 5000 + F(m % 5000).
+// tst_greedy_optimal holds the two together: for the crown table, largest
+// first is the fewest pieces.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <span>
 #include <vector>
@@ -56,25 +47,6 @@ inline std::vector<int> FewestPiecesBelow(std::span<const std::int32_t> table, i
         }
     }
     return fewest;
-}
-
-inline constexpr int TableEnd = Crowns[0] + Crowns[1];
-
-inline std::vector<int> FewestPiecesTable() {
-    std::vector<int> fewest = FewestPiecesBelow(Crowns, TableEnd);
-    for (int amount = Crowns[0]; amount < TableEnd; ++amount) {
-        if (fewest[static_cast<std::size_t>(amount)] !=
-            1 + fewest[static_cast<std::size_t>(amount - Crowns[0])]) {
-            std::abort(); // the argument above would not hold
-        }
-    }
-    return fewest;
-}
-
-// Expects 0 <= amount.
-inline std::int64_t FewestPieces(std::int32_t amount) {
-    static const std::vector<int> fewest = FewestPiecesTable();
-    return amount / Crowns[0] + fewest[static_cast<std::size_t>(amount % Crowns[0])];
 }
 
 } // namespace reference

@@ -1,3 +1,4 @@
+#include "program_texts.h"
 #include "split/amount_split.h"
 
 #include <QTest>
@@ -77,7 +78,7 @@ void TestAmountSplit::rejectedAmounts() {
     const split::SplitOutcome outcome = SplitCommand(amount);
     QVERIFY(!outcome.Accepted);
     QCOMPARE(QString::fromStdString(outcome.Message),
-             QStringLiteral("Zadané číslo musí byť v rozsahu 0 až 1 000 000 000!"));
+             QString::fromUtf8(reference::RejectionMessage));
     QVERIFY(outcome.Title.empty());
     QCOMPARE(outcome.Result, split::TSplitResult{});
 }
