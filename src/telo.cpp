@@ -1,6 +1,7 @@
 #include "telo.h"
 
 #include "about.h"
+#include "platform/on_screen.h"
 #include "platform/simple_message_box.h"
 
 TForm1* Form1 = nullptr;
@@ -22,6 +23,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
                    Qt::WindowCloseButtonHint);
     resize(ClientSize.width(), ClientSize.height() + MainMenu1->sizeHint().height());
     move(DesignedPlace);
+    // Where the designed place does not fit (a small screen, a large scale),
+    // the window moves just enough to be whole.
+    platform::fitOnScreen(this);
     for (const ResultRow& row : ResultRows()) {
         ShowCount(row, row.Count->text());
     }

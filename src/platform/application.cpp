@@ -1,8 +1,7 @@
 #include "platform/application.h"
 
+#include "platform/on_screen.h"
 #include "platform/window_state_refusal.h"
-
-#include <QScreen>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -20,39 +19,6 @@ QString& TitleStorage() {
     static QString title;
     return title;
 }
-
-// Keeps a form from growing beyond what the screens can show together: the
-// window system would otherwise let a resize request of any size through, and
-// the form's backing store would grow with it.
-class ScreenLimit : public QObject {
-public:
-    explicit ScreenLimit(QWidget* form) : form_(form) {
-        connect(qApp, &QGuiApplication::screenAdded, this, &ScreenLimit::watch);
-        connect(qApp, &QGuiApplication::screenRemoved, this, &ScreenLimit::apply,
-                Qt::QueuedConnection);
-        for (QScreen* screen : QGuiApplication::screens()) {
-            watch(screen);
-        }
-    }
-
-private:
-    void watch(QScreen* screen) {
-        connect(screen, &QScreen::geometryChanged, this, &ScreenLimit::apply);
-        apply();
-    }
-
-    void apply() {
-        QRect screens;
-        for (const QScreen* screen : QGuiApplication::screens()) {
-            screens |= screen->geometry();
-        }
-        if (form_ != nullptr && !screens.isEmpty()) {
-            form_->setMaximumSize(screens.size());
-        }
-    }
-
-    QPointer<QWidget> form_;
-};
 
 // glibc raises its threshold for mapping large blocks each time one is
 // freed, so that later large blocks come from the heap and stay resident
@@ -114,7 +80,7 @@ void Application::adopt(std::unique_ptr<QWidget> form) {
     if (QWidget* main = mainForm()) {
         form->setParent(main, form->windowFlags() | Qt::Window);
     } else {
-        screenLimit_ = std::make_unique<ScreenLimit>(form.get());
+        screenLimit_ = keepOnScreen(form.get());
     }
     forms_.emplace_back(form.release());
 }

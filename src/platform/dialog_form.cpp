@@ -1,5 +1,7 @@
 #include "platform/dialog_form.h"
 
+#include "platform/on_screen.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QMargins>
@@ -46,8 +48,9 @@ void PlaceCentred(QWidget* window, const QMargins& frame) {
     const QSize framed = window->size().grownBy(frame);
     const QWidget* parent = window->parentWidget();
     const QRect available = (parent != nullptr ? parent : window)->screen()->availableGeometry();
-    const QPoint frameCorner(available.x() + (available.width() - framed.width()) / 2,
-                             available.y() + (available.height() - framed.height()) / 2);
+    const QPoint centred(available.x() + (available.width() - framed.width()) / 2,
+                         available.y() + (available.height() - framed.height()) / 2);
+    const QPoint frameCorner = FittedCorner(QRect(centred, framed), available);
     window->setGeometry(QRect(frameCorner + QPoint(frame.left(), frame.top()), window->size()));
 }
 

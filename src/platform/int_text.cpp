@@ -81,9 +81,8 @@ IntText TextToInt(std::string_view text) {
     return ReadDecimal(text);
 }
 
-std::string SteppedText(std::string_view text, std::int32_t step, std::int32_t fallback) {
-    const IntText read = TextToInt(text);
-    const std::int32_t from = read.Status == IntTextStatus::Number ? read.Value : fallback;
+std::string SteppedText(std::string_view text, std::int32_t step) {
+    const std::int32_t from = TextToInt(text).Value; // 0 unless the text reads as a number
     // Unsigned arithmetic wraps without undefined behaviour.
     const auto sum = static_cast<std::uint32_t>(from) + static_cast<std::uint32_t>(step);
     return std::to_string(static_cast<std::int32_t>(sum));

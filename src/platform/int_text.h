@@ -29,8 +29,8 @@ struct IntText {
 IntText TextToInt(std::string_view text);
 
 // The text a spin field shows after one step from `text`. Text that does not
-// read as a number steps from `fallback`. Stepping wraps around at the 32-bit
+// read as a number steps from 0. Stepping wraps around at the 32-bit
 // limits, as the platform's own integer arithmetic did.
-std::string SteppedText(std::string_view text, std::int32_t step, std::int32_t fallback);
+std::string SteppedText(std::string_view text, std::int32_t step);
 
 } // namespace platform

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -22,10 +25,21 @@ constexpr int SpinButtonWidth = 15;
 constexpr int RepeatDelayMs = 400;
 constexpr int RepeatIntervalMs = 100;
 // The line edit keeps every character it inserts or removes in its undo
-// history, and keeps the memory for good. A paste that moves more characters
-// than this replaces the text outright, without undo, so that large pastes
-// cannot add up.
-constexpr qsizetype LargestUndoablePaste = 1000;
+// history, and keeps the memory for good; undoing a long removal takes time
+// that grows with the square of its length. An edit that moves more
+// characters than this (a paste, a drop, removing a selection) replaces the
+// text outright and leaves nothing to undo, so that large edits cannot add up.
+constexpr qsizetype LargestUndoableEdit = 1000;
+// Laying out and drawing the text costs time at every edit in proportion to
+// its length. The field holds no more than this, which still leaves room for
+// pasting far more than any amount needs; a paste or drop beyond it is
+// refused with the bell, like a refused key.
+constexpr qsizetype MostCharacters = 50'000;
+
+SpinEdit::Bell& CurrentBell() {
+    static SpinEdit::Bell bell = &QApplication::beep;
+    return bell;
+}
 
 bool IsEnter(const QKeyEvent& event) {
     return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
@@ -100,14 +114,16 @@ int StepsOf(const QKeyEvent& event) {
     }
 }
 
-// The paste entry of the line edit's own context menu. It has no name of its
-// own; its text ends in the paste shortcut, whatever the language.
-QAction* PasteEntry(const QMenu& menu) {
+// An entry of the line edit's own context menu. The entries have no names of
+// their own; Cut and Paste end in their shortcuts, whatever the language, and
+// Delete follows Paste.
+QAction* MenuEntry(const QMenu& menu, QKeySequence::StandardKey key, int after = 0) {
     const QString shortcut =
-        QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
-    for (QAction* action : menu.actions()) {
-        if (action->text().endsWith(shortcut)) {
-            return action;
+        QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
+    const QList<QAction*> actions = menu.actions();
+    for (qsizetype i = 0; i + after < actions.size(); ++i) {
+        if (actions[i]->text().endsWith(shortcut)) {
+            return actions[i + after];
         }
     }
     return nullptr;
@@ -153,27 +169,68 @@ std::optional<std::int32_t> SpinEdit::checkedValue() const {
 }
 
 void SpinEdit::stepBy(int steps) {
-    if (isReadOnly()) {
-        refuse();
-        return;
-    }
-    setText(QString::fromStdString(SteppedText(text().toStdString(), steps, 0)));
+    setText(QString::fromStdString(SteppedText(text().toStdString(), steps)));
 }
 
 void SpinEdit::pasteText(QClipboard::Mode mode) {
-    if (isReadOnly()) {
-        return;
-    }
-    const QString pasted = QGuiApplication::clipboard()->text(mode);
-    if (pasted.size() + selectionLength() <= LargestUndoablePaste) {
-        insert(pasted);
-        return;
-    }
+    replaceSelection(QGuiApplication::clipboard()->text(mode));
+}
+
+bool SpinEdit::replaceSelection(const QString& inserted) {
     const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
+    return replaceRange(start, selectionLength(), inserted);
+}
+
+bool SpinEdit::replaceRange(qsizetype start, qsizetype length, const QString& inserted) {
+    if (text().size() - length + inserted.size() > MostCharacters) {
+        refuse();
+        return false;
+    }
+    if (length + inserted.size() <= LargestUndoableEdit) {
+        setCursorPosition(int(start));
+        if (length > 0) {
+            setSelection(int(start), int(length));
+        }
+        insert(inserted);
+        return true;
+    }
     QString replaced = text();
-    replaced.replace(start, selectionLength(), pasted);
+    replaced.replace(start, length, inserted);
     setText(replaced); // clears the undo history
-    setCursorPosition(int(start + pasted.size()));
+    setCursorPosition(int(start + inserted.size()));
+    return true;
+}
+
+bool SpinEdit::editsLargeSelection(const QKeyEvent& event) {
+    const bool deletesWord = event.matches(QKeySequence::DeleteStartOfWord) ||
+                             event.matches(QKeySequence::DeleteEndOfWord);
+    if (deletesWord && !hasSelectedText()) {
+        // The line edit selects the word and deletes the selection; so do we.
+        if (event.matches(QKeySequence::DeleteStartOfWord)) {
+            cursorWordBackward(true);
+        } else {
+            cursorWordForward(true);
+        }
+        if (hasSelectedText() && selectionLength() <= LargestUndoableEdit) {
+            del();
+        }
+    }
+    if (selectionLength() <= LargestUndoableEdit) {
+        return deletesWord;
+    }
+    if (InsertsText(event) && acceptsTyped(event.text())) {
+        replaceSelection(event.text());
+        return true;
+    }
+    const bool cuts = event.matches(QKeySequence::Cut);
+    if (cuts) {
+        copy();
+    }
+    if (cuts || deletesWord || event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete) {
+        replaceSelection({});
+        return true;
+    }
+    return false;
 }
 
 bool SpinEdit::event(QEvent* event) {
@@ -196,6 +253,10 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (editsLargeSelection(*event)) {
+        event->accept();
+        return;
+    }
     if (IsEnter(*event) || (InsertsText(*event) && !acceptsTyped(event->text()))) {
         // Accepted, so that a refused key (Enter above all) never reaches the
         // window.
@@ -209,18 +270,26 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
 void SpinEdit::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (QAction* paste = PasteEntry(*menu)) {
-        paste->disconnect(this);
-        connect(paste, &QAction::triggered, this, [this] { pasteText(); });
-    }
+    // Paste, Cut and Delete take the same bounded paths as the keys.
+    const auto redirect = [this](QAction* entry, auto slot) {
+        if (entry != nullptr) {
+            entry->disconnect();
+            connect(entry, &QAction::triggered, this, slot);
+        }
+    };
+    redirect(MenuEntry(*menu, QKeySequence::Paste), [this] { pasteText(); });
+    redirect(MenuEntry(*menu, QKeySequence::Paste, 1), [this] { replaceSelection({}); });
+    redirect(MenuEntry(*menu, QKeySequence::Cut), [this] {
+        copy();
+        replaceSelection({});
+    });
     menu->popup(event->globalPos());
 }
 
 void SpinEdit::mouseReleaseEvent(QMouseEvent* event) {
     // A middle click pastes the selection where the press put the caret, as
     // the line edit does, but by the same bounded path as the other pastes.
-    if (event->button() == Qt::MiddleButton && !isReadOnly() &&
-        QGuiApplication::clipboard()->supportsSelection()) {
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
         deselect();
         pasteText(QClipboard::Selection);
         event->accept();
@@ -231,13 +300,46 @@ void SpinEdit::mouseReleaseEvent(QMouseEvent* event) {
 
 void SpinEdit::inputMethodEvent(QInputMethodEvent* event) {
     const QString commit = event->commitString();
-    if (commit.isEmpty() || acceptsTyped(commit)) {
+    if (commit.isEmpty() || (acceptsTyped(commit) && selectionLength() <= LargestUndoableEdit)) {
         QLineEdit::inputMethodEvent(event);
         return;
     }
-    refuse();
+    if (acceptsTyped(commit)) {
+        replaceSelection(commit);
+    } else {
+        refuse();
+    }
     QInputMethodEvent withoutCommit(event->preeditString(), event->attributes());
     QLineEdit::inputMethodEvent(&withoutCommit);
+}
+
+void SpinEdit::dropEvent(QDropEvent* event) {
+    const QString dropped = event->mimeData()->hasText() ? event->mimeData()->text() : QString();
+    const bool moves = event->source() == this && event->dropAction() == Qt::MoveAction;
+    const qsizetype moved = moves ? selectionLength() : 0;
+    const bool fits = text().size() - moved + dropped.size() <= MostCharacters;
+    if (dropped.isEmpty() || (fits && dropped.size() + moved <= LargestUndoableEdit)) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    if (!fits) {
+        refuse();
+        event->ignore();
+        return;
+    }
+    qsizetype at = cursorPositionAt(event->position().toPoint());
+    if (moves) {
+        const qsizetype start = selectionStart();
+        if (at >= start && at <= start + moved) {
+            event->ignore(); // dropped onto itself
+            return;
+        }
+        replaceRange(start, moved, {});
+        at -= at > start ? moved : 0;
+    }
+    replaceRange(at, 0, dropped);
+    event->acceptProposedAction();
+    setFocus(Qt::MouseFocusReason);
 }
 
 void SpinEdit::focusInEvent(QFocusEvent* event) {
@@ -280,9 +382,12 @@ bool SpinEdit::acceptsTyped(const QString& typed) const {
     return isTypeable(typed) && fitsTypingLimit(typed);
 }
 
+SpinEdit::Bell SpinEdit::setBell(Bell bell) {
+    return std::exchange(CurrentBell(), bell);
+}
+
 void SpinEdit::refuse() {
-    QApplication::beep();
-    emit beeped();
+    CurrentBell()();
 }
 
 QToolButton* SpinEdit::addSpinButton(Qt::ArrowType arrow, int steps) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+class QKeyEvent;
 class QToolButton;
 
 namespace platform {
@@ -36,9 +37,10 @@ public:
     // selection (a middle click).
     void pasteText(QClipboard::Mode mode = QClipboard::Clipboard);
 
-signals:
-    // Emitted each time input is refused with the system beep.
-    void beeped();
+    // What refused input rings: the system beep, or another bell that a
+    // test listens to. Returns the bell it replaces.
+    using Bell = void (*)();
+    static Bell setBell(Bell bell);
 
 protected:
     bool event(QEvent* event) override;
@@ -46,6 +48,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -54,6 +57,13 @@ private:
     bool fitsTypingLimit(const QString& typed) const;
     bool acceptsTyped(const QString& typed) const;
     void refuse();
+    // Replaces text as the user's edits do, within the field's bounds; false,
+    // with the bell, when the result would be too long.
+    bool replaceSelection(const QString& inserted);
+    bool replaceRange(qsizetype start, qsizetype length, const QString& inserted);
+    // Edits by a key that removes or replaces more than the undo history
+    // takes; true when the key has been dealt with.
+    bool editsLargeSelection(const QKeyEvent& event);
     QToolButton* addSpinButton(Qt::ArrowType arrow, int steps);
     void placeSpinButtons();
 

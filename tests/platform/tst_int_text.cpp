@@ -107,7 +107,7 @@ void TestIntText::steppedText() {
     QFETCH(std::int32_t, step);
     QFETCH(QByteArray, stepped);
 
-    const std::string result = platform::SteppedText(text.toStdString(), step, 0);
+    const std::string result = platform::SteppedText(text.toStdString(), step);
     QCOMPARE(QByteArray::fromStdString(result), stepped);
 }
 

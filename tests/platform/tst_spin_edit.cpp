@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -28,9 +29,45 @@ protected:
 
 enum class Stepper { UpKey, DownKey, UpButton, DownButton };
 
+// How a test edits a selection: every way a user has of removing or
+// replacing it.
+enum class Edit {
+    Drop,
+    DeleteKey,
+    BackspaceKey,
+    CutKey,
+    TypeDigit,
+    WordBackspace,
+    MenuDelete,
+    MenuCut
+};
+
+// The bell the field rings in place of the system beep.
+int Rings = 0;
+void CountRing() {
+    ++Rings;
+}
+
+const QString Digits2000(2000, u'9');
+
+// Drags text onto the field's left end and drops it there; true if taken.
+bool Drop(QWidget* field, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    const QPoint at(1, field->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field, &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field, &drop);
+    return drop.isAccepted();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Stepper)
+Q_DECLARE_METATYPE(Edit)
 
 class TestSpinEdit : public QObject {
     Q_OBJECT
@@ -49,6 +86,9 @@ private slots:
     void pasteIsNeitherFilteredNorLimited();
     void largePasteKeepsNoUndoCopy();
     void contextMenuPastesLikeTheKeys();
+    void largeEditsKeepNoUndoHistory_data();
+    void largeEditsKeepNoUndoHistory();
+    void holdsAtMostFiftyThousand();
     void stepping_data();
     void stepping();
     void spinButtonsRepeatAndStayAside();
@@ -71,6 +111,9 @@ private:
 };
 
 void TestSpinEdit::init() {
+    // The field rings the system's own beep unless told otherwise.
+    QVERIFY(SpinEdit::setBell(&CountRing) == SpinEdit::Bell(&QApplication::beep));
+    Rings = 0;
     window = std::make_unique<Window>();
     window->resize(200, 80);
     neighbour = new QLineEdit(window.get());
@@ -87,6 +130,7 @@ void TestSpinEdit::init() {
 
 void TestSpinEdit::cleanup() {
     window.reset();
+    SpinEdit::setBell(&QApplication::beep);
 }
 
 void TestSpinEdit::typedKeys_data() {
@@ -139,12 +183,12 @@ void TestSpinEdit::typedKeys() {
 
     edit->setLocale(QLocale(locale));
     edit->setText(QStringLiteral("12"));
-    QSignalSpy beeped(edit, &SpinEdit::beeped);
+    Rings = 0;
 
     QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key), keyText, modifiers);
 
     QCOMPARE(edit->text(), expected);
-    QCOMPARE(beeped.count(), beeps ? 1 : 0);
+    QCOMPARE(Rings, beeps ? 1 : 0);
     // Refused or typed, the key stops at the field.
     QVERIFY(!window->keys.contains(key));
 }
@@ -174,12 +218,12 @@ void TestSpinEdit::typingLimit() {
 
     edit->setText(text);
     edit->setSelection(selectionStart, selectionLength);
-    QSignalSpy beeped(edit, &SpinEdit::beeped);
+    Rings = 0;
 
     QTest::keyClick(edit, Qt::Key_5);
 
     QCOMPARE(edit->text(), expected);
-    QCOMPARE(beeped.count(), beeps ? 1 : 0);
+    QCOMPARE(Rings, beeps ? 1 : 0);
 }
 
 void TestSpinEdit::inputMethodCommit_data() {
@@ -202,14 +246,14 @@ void TestSpinEdit::inputMethodCommit() {
     QFETCH(bool, beeps);
 
     edit->setText(QStringLiteral("12"));
-    QSignalSpy beeped(edit, &SpinEdit::beeped);
+    Rings = 0;
 
     QInputMethodEvent event;
     event.setCommitString(commit);
     QApplication::sendEvent(edit, &event);
 
     QCOMPARE(edit->text(), expected);
-    QCOMPARE(beeped.count(), beeps ? 1 : 0);
+    QCOMPARE(Rings, beeps ? 1 : 0);
 }
 
 void TestSpinEdit::pasteIsNeitherFilteredNorLimited_data() {
@@ -241,18 +285,18 @@ void TestSpinEdit::pasteIsNeitherFilteredNorLimited() {
 
     edit->setText(text);
     QApplication::clipboard()->setText(clipboard);
-    QSignalSpy beeped(edit, &SpinEdit::beeped);
+    Rings = 0;
 
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
 
     QCOMPARE(edit->text(), expected);
-    QCOMPARE(beeped.count(), 0);
+    QCOMPARE(Rings, 0);
 }
 
 void TestSpinEdit::largePasteKeepsNoUndoCopy() {
     // The line edit would keep every pasted and every replaced character in
     // its undo history, for good; a large paste must leave nothing there.
-    const QString large(100'000, u'7');
+    const QString large(40'000, u'7');
     QApplication::clipboard()->setText(large);
     for (int paste = 0; paste < 3; ++paste) {
         edit->selectAll();
@@ -300,6 +344,146 @@ void TestSpinEdit::contextMenuPastesLikeTheKeys() {
     QVERIFY2(!edit->isUndoAvailable(), "a large paste went into the undo history");
 }
 
+void TestSpinEdit::largeEditsKeepNoUndoHistory_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionLength");
+    QTest::addColumn<Edit>("how");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("undoable");
+
+    const QString large = "1" + Digits2000 + "2";
+    QTest::newRow("drop") << QStringLiteral("12") << 0 << 0 << Edit::Drop << Digits2000 + "12"
+                          << false;
+    QTest::newRow("Delete") << large << 1 << 2000 << Edit::DeleteKey << QStringLiteral("12")
+                            << false;
+    QTest::newRow("BackSpace") << large << 1 << 2000 << Edit::BackspaceKey << QStringLiteral("12")
+                               << false;
+    QTest::newRow("Ctrl+X") << large << 1 << 2000 << Edit::CutKey << QStringLiteral("12") << false;
+    QTest::newRow("typed over") << large << 1 << 2000 << Edit::TypeDigit << QStringLiteral("152")
+                                << false;
+    QTest::newRow("Ctrl+BackSpace")
+        << Digits2000 << 2000 << 0 << Edit::WordBackspace << QString() << false;
+    QTest::newRow("menu Delete") << large << 1 << 2000 << Edit::MenuDelete << QStringLiteral("12")
+                                 << false;
+    QTest::newRow("menu Cut") << large << 1 << 2000 << Edit::MenuCut << QStringLiteral("12")
+                              << false;
+    // Small edits stay undoable, as users expect.
+    QTest::newRow("small drop") << QStringLiteral("12") << 0 << 0 << Edit::Drop
+                                << QStringLiteral("3412") << true;
+    QTest::newRow("small Delete") << QStringLiteral("1234") << 1 << 2 << Edit::DeleteKey
+                                  << QStringLiteral("14") << true;
+    QTest::newRow("small Ctrl+X") << QStringLiteral("1234") << 1 << 2 << Edit::CutKey
+                                  << QStringLiteral("14") << true;
+    QTest::newRow("small typed over")
+        << QStringLiteral("1234") << 1 << 2 << Edit::TypeDigit << QStringLiteral("154") << true;
+    QTest::newRow("small Ctrl+BackSpace")
+        << QStringLiteral("1234") << 4 << 0 << Edit::WordBackspace << QString() << true;
+    QTest::newRow("small menu Cut")
+        << QStringLiteral("1234") << 1 << 2 << Edit::MenuCut << QStringLiteral("14") << true;
+}
+
+void TestSpinEdit::largeEditsKeepNoUndoHistory() {
+    QFETCH(QString, text);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionLength);
+    QFETCH(Edit, how);
+    QFETCH(QString, expected);
+    QFETCH(bool, undoable);
+
+    edit->setText(text);
+    edit->setCursorPosition(selectionStart);
+    if (selectionLength > 0) {
+        edit->setSelection(selectionStart, selectionLength);
+    }
+    const QString selected = edit->selectedText();
+    QApplication::clipboard()->clear();
+    const auto menuEntry = [this](const QString& name) {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                                edit->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(edit, &event);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+        QAction* entry = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text().startsWith(name)) {
+                entry = action;
+            }
+        }
+        QVERIFY(entry != nullptr);
+        entry->trigger();
+        menu->close();
+    };
+    switch (how) {
+    case Edit::Drop:
+        QVERIFY(Drop(edit, undoable ? QStringLiteral("34") : Digits2000));
+        break;
+    case Edit::DeleteKey:
+        QTest::keyClick(edit, Qt::Key_Delete);
+        break;
+    case Edit::BackspaceKey:
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        break;
+    case Edit::CutKey:
+        QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), selected);
+        break;
+    case Edit::TypeDigit:
+        QTest::keyClick(edit, Qt::Key_5, Qt::NoModifier);
+        break;
+    case Edit::WordBackspace:
+        QTest::keyClick(edit, Qt::Key_Backspace, Qt::ControlModifier);
+        break;
+    case Edit::MenuDelete:
+        menuEntry(QStringLiteral("Delete"));
+        break;
+    case Edit::MenuCut:
+        menuEntry(QStringLiteral("Cu&t"));
+        QCOMPARE(QApplication::clipboard()->text(), selected);
+        break;
+    }
+    QCOMPARE(edit->text(), expected);
+    QCOMPARE(edit->isUndoAvailable(), undoable);
+    QCOMPARE(Rings, 0);
+
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(edit->text(), undoable ? text : expected);
+}
+
+void TestSpinEdit::holdsAtMostFiftyThousand() {
+    // 40 002 characters still paste whole: the amount is read from all of them.
+    const QString amount = QString(40'000, u'0') + "42";
+    QApplication::clipboard()->setText(amount);
+    edit->clear();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), amount);
+    QCOMPARE(edit->checkedValue(), 42);
+
+    // 9 998 more fill the field to 50 000; one more is refused whole, with
+    // the bell, by paste and by drop alike.
+    QApplication::clipboard()->setText(QString(9'998, u'1'));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text().size(), 50'000);
+    QCOMPARE(Rings, 0);
+    const QString full = edit->text();
+    QApplication::clipboard()->setText(QStringLiteral("1"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Rings, 1);
+    QVERIFY(!Drop(edit, QStringLiteral("1")));
+    QCOMPARE(Rings, 2);
+    QCOMPARE(edit->text(), full);
+
+    // Over a selection, what counts is the length after the paste.
+    edit->setSelection(0, 2);
+    QApplication::clipboard()->setText(QStringLiteral("333"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Rings, 3);
+    QApplication::clipboard()->setText(QStringLiteral("33"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Rings, 3);
+    QCOMPARE(edit->text(), "33" + full.sliced(2));
+}
+
 void TestSpinEdit::stepping_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<Stepper>("stepper");
@@ -326,7 +510,7 @@ void TestSpinEdit::stepping() {
     QFETCH(QString, expected);
 
     edit->setText(text);
-    QSignalSpy beeped(edit, &SpinEdit::beeped);
+    Rings = 0;
 
     const auto button = [this](const char* name) {
         return edit->findChild<QToolButton*>(QString::fromLatin1(name));
@@ -348,7 +532,7 @@ void TestSpinEdit::stepping() {
 
     // One click or key press is one step, with no beep.
     QCOMPARE(edit->text(), expected);
-    QCOMPARE(beeped.count(), 0);
+    QCOMPARE(Rings, 0);
     QVERIFY(edit->hasFocus());
 }
 

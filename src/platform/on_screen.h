@@ -1,0 +1,30 @@
+// Keeping windows on the screens that show them: a window keeps the place it
+// was given wherever it fits, and moves just enough to be whole where it does
+// not (a large scale, a small screen, a monitor removed).
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+
+#include <memory>
+
+class QObject;
+class QWidget;
+
+namespace platform {
+
+// Where a frame of `frame`'s size goes so as to lie within `area`, moved as
+// little as possible; a frame larger than the area keeps its top left corner
+// inside it, where the title bar is.
+QPoint FittedCorner(const QRect& frame, const QRect& area);
+
+// Moves a top-level window, frame included, within the available area of the
+// screen it is on.
+void fitOnScreen(QWidget* window);
+
+// Keeps the main form on screen as screens come, go and change size: it
+// grows no larger than all the screens together, and moves back onto its
+// screen when it first shows and whenever its screen changes.
+std::unique_ptr<QObject> keepOnScreen(QWidget* form);
+
+} // namespace platform
