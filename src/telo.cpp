@@ -1,7 +1,10 @@
 #include "telo.h"
 
 #include "about.h"
+#include "platform/accessibility.h"
 #include "platform/simple_message_box.h"
+
+#include <QStringList>
 
 TForm1* Form1 = nullptr;
 
@@ -55,10 +58,15 @@ void TForm1::Button1Click() {
     }
     setWindowTitle(QString::fromStdString(outcome.Title));
     const auto rows = ResultRows();
+    QStringList spoken{windowTitle()};
     for (std::size_t row = 0; row < rows.size(); ++row) {
         ShowCount(rows[row], QString::fromStdString(outcome.CountTexts[row]));
+        spoken << rows[row].Count->accessibleName();
     }
     Result = outcome.Result;
+    // The focus stays in the field, so a screen reader would not notice the
+    // new result by itself.
+    platform::announce(this, spoken.join(QStringLiteral(", ")));
 }
 
 void TForm1::Skoni1Click() {

@@ -1,5 +1,6 @@
 #include "platform/application.h"
 
+#include "platform/accessibility.h"
 #include "platform/menu_glyph_style.h"
 #include "platform/window_state_refusal.h"
 
@@ -132,6 +133,7 @@ Application::Application(int& argc, char** argv) : qtApplication_(argc, argv) {
     InstallFontSubstitutions();
     QApplication::setFont(DesignedFont());
     QApplication::setStyle(new MenuGlyphStyle);
+    installAccessibility();
     // The program speaks Slovak whatever the locale, and so do Qt's own texts
     // (context menus, standard buttons). Without the translation they stay
     // English.
