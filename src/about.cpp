@@ -1,9 +1,17 @@
 #include "about.h"
 
+#include <QStringList>
+
 TAboutBox* AboutBox = nullptr;
 
 TAboutBox::TAboutBox(QWidget* parent) : platform::DialogForm(parent) {
     setupUi(this);
+    setDefaultButton(SpeedButton1);
+    // Nothing in the box takes the focus, so a screen reader reads the box
+    // itself when it opens: its name and this description.
+    setAccessibleDescription(
+        QStringList{ProductName->text(), Version->text(), Copyright->text()}.join(
+            QStringLiteral(", ")));
 }
 
 // Closing a modal dialog ends its modal display with a cancel result.

@@ -1,8 +1,11 @@
 #include "telo.h"
 
 #include "about.h"
+#include "platform/accessibility.h"
 #include "platform/on_screen.h"
 #include "platform/simple_message_box.h"
+
+#include <QStringList>
 
 TForm1* Form1 = nullptr;
 
@@ -60,9 +63,14 @@ void TForm1::Button1Click() {
     }
     setWindowTitle(QString::fromStdString(outcome.Title));
     const auto rows = ResultRows();
+    QStringList spoken{windowTitle()};
     for (std::size_t row = 0; row < rows.size(); ++row) {
         ShowCount(rows[row], QString::fromStdString(outcome.CountTexts[row]));
+        spoken << rows[row].Count->accessibleName();
     }
+    // The focus stays in the field, so a screen reader would not notice the
+    // new result by itself.
+    platform::announce(this, spoken.join(QStringLiteral(", ")));
 }
 
 void TForm1::Skoni1Click() {

@@ -1,5 +1,6 @@
 #include "platform/application.h"
 
+#include "platform/accessibility.h"
 #include "platform/on_screen.h"
 #include "platform/window_state_refusal.h"
 
@@ -36,6 +37,7 @@ void ReturnLargeBlocksOnFree() {
 Application::Application(int& argc, char** argv) : qtApplication_(argc, argv) {
     ReturnLargeBlocksOnFree();
     Current() = this;
+    installAccessibility();
     // Qt's own Wayland title bars offer maximise and minimise whatever the
     // window flags say.
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {

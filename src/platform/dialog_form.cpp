@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMargins>
 #include <QPointer>
 #include <QScreen>
@@ -121,6 +122,16 @@ void DialogForm::setVisible(bool visible) {
         centreOnScreen(this);
     }
     QDialog::setVisible(visible);
+}
+
+void DialogForm::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && plain && defaultButton_ != nullptr && defaultButton_->isEnabled()) {
+        defaultButton_->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void centreOnScreen(QWidget* window) {

@@ -2,8 +2,10 @@
 // time it is shown and, after that, wherever it was when it was last hidden.
 #pragma once
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QPoint>
+#include <QPointer>
 
 #include <optional>
 
@@ -17,7 +19,15 @@ public:
 
     void setVisible(bool visible) override;
 
+    // The button that Enter presses, as in the toolkit's own dialogs; it
+    // need not take the focus for that.
+    void setDefaultButton(QAbstractButton* button) { defaultButton_ = button; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    QPointer<QAbstractButton> defaultButton_;
     // Where the client area was when the dialog was last hidden.
     std::optional<QPoint> lastPlace;
 };

@@ -17,12 +17,6 @@ FlatSpeedButton::FlatSpeedButton(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
 
-void FlatSpeedButton::setText(const QString& text) {
-    QAbstractButton::setText(text);
-    // QAbstractButton turns an ampersand into an access key; drop it again.
-    setShortcut(QKeySequence());
-}
-
 QSize FlatSpeedButton::sizeHint() const {
     const QSize textSize = fontMetrics().size(Qt::TextHideMnemonic, text());
     const int margin = 2 * (FrameWidth + TextMargin);

@@ -8,13 +8,9 @@ namespace platform {
 
 class FlatSpeedButton : public QAbstractButton {
     Q_OBJECT
-    // Redeclared so that a caption never becomes an access key.
-    Q_PROPERTY(QString text READ text WRITE setText)
 
 public:
     explicit FlatSpeedButton(QWidget* parent = nullptr);
-
-    void setText(const QString& text);
 
     QSize sizeHint() const override;
 

@@ -3,6 +3,7 @@
 #include "platform/application.h"
 #include "platform/dialog_form.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace platform {
@@ -31,6 +32,13 @@ void showSimpleMessage(const QString& text) {
     box.setObjectName(QStringLiteral("simpleMessageBox"));
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    // A screen reader reads the focused button on opening, and reads the rest
+    // of the box only if it notices the box first, which depends on the order
+    // the events arrive in. The button's description carries the text too.
+    box.setAccessibleDescription(text);
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok)) {
+        ok->setAccessibleDescription(text);
+    }
     box.exec();
 }
 

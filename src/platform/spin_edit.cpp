@@ -154,8 +154,10 @@ SpinEdit::SpinEdit(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(std::numeric_limits<int>::max());
     upButton_ = addSpinButton(Qt::UpArrow, 1);
     upButton_->setObjectName(QStringLiteral("upButton"));
+    upButton_->setAccessibleName(QStringLiteral("Zvýšiť"));
     downButton_ = addSpinButton(Qt::DownArrow, -1);
     downButton_->setObjectName(QStringLiteral("downButton"));
+    downButton_->setAccessibleName(QStringLiteral("Znížiť"));
     setTextMargins(0, 0, SpinButtonWidth, 0);
     placeSpinButtons();
 }

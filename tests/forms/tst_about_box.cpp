@@ -71,19 +71,36 @@ void TestAboutBox::shortcutOpensSameBoxWhereItWasLeft() {
     QCOMPARE(form->windowTitle(), QString::fromUtf8(reference::ProgramTitle));
 }
 
+namespace {
+enum class CloseBy { OkButton, EnterKey, TitleBar };
+} // namespace
+
 void TestAboutBox::okAndTitleBarCloseBothCancel_data() {
-    QTest::addColumn<bool>("byButton");
-    QTest::newRow("O.K.") << true;
-    QTest::newRow("title bar close") << false;
+    QTest::addColumn<int>("by");
+    QTest::newRow("O.K.") << int(CloseBy::OkButton);
+    QTest::newRow("Enter, for O.K.") << int(CloseBy::EnterKey);
+    QTest::newRow("title bar close") << int(CloseBy::TitleBar);
 }
 
 void TestAboutBox::okAndTitleBarCloseBothCancel() {
-    QFETCH(bool, byButton);
-    ModalCloser closer([byButton](QWidget* box) {
-        if (byButton) {
-            box->findChild<platform::FlatSpeedButton*>("SpeedButton1")->click();
-        } else {
+    QFETCH(int, by);
+    bool enterClosed = false;
+    ModalCloser closer([by, &enterClosed](QWidget* box) {
+        auto* ok = box->findChild<platform::FlatSpeedButton*>("SpeedButton1");
+        switch (CloseBy(by)) {
+        case CloseBy::OkButton:
+            ok->click();
+            break;
+        case CloseBy::EnterKey:
+            // O.K. answers Enter as a dialog's default button does, without
+            // taking the focus.
+            QTest::keyClick(box, Qt::Key_Return);
+            enterClosed = box->isHidden() && !ok->hasFocus();
+            box->close(); // in case Enter did not
+            break;
+        case CloseBy::TitleBar:
             box->close();
+            break;
         }
     });
     AboutBox->setResult(QDialog::Accepted);
@@ -91,6 +108,7 @@ void TestAboutBox::okAndTitleBarCloseBothCancel() {
     QCOMPARE(closer.seen().size(), 1);
     QVERIFY(AboutBox->isHidden());
     QCOMPARE(AboutBox->result(), int(QDialog::Rejected));
+    QCOMPARE(enterClosed, CloseBy(by) == CloseBy::EnterKey);
     QVERIFY(form->isVisible());
 }
 

@@ -71,7 +71,6 @@ class TestFormLayer : public QObject {
 
 private slots:
     void flatButtonClicksWithoutTakingFocus();
-    void flatButtonHasNoAccessKey();
     void flatButtonFrameFollowsMouse();
     void panelBevels_data();
     void panelBevels();
@@ -97,21 +96,6 @@ void TestFormLayer::flatButtonClicksWithoutTakingFocus() {
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(button->focusPolicy(), Qt::NoFocus);
     QVERIFY(edit->hasFocus());
-}
-
-void TestFormLayer::flatButtonHasNoAccessKey() {
-    QWidget window;
-    auto* button = new FlatSpeedButton(&window);
-    button->setText(QStringLiteral("&OK"));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    QSignalSpy clicked(button, &FlatSpeedButton::clicked);
-
-    QTest::keyClick(&window, Qt::Key_O, Qt::AltModifier);
-    QTest::qWait(200); // a mnemonic would click after a short animation
-
-    QCOMPARE(clicked.count(), 0);
-    QCOMPARE(button->text(), QStringLiteral("&OK"));
 }
 
 void TestFormLayer::flatButtonFrameFollowsMouse() {

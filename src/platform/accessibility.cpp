@@ -1,0 +1,79 @@
+#include "platform/accessibility.h"
+
+#include "platform/panel.h"
+#include "platform/spin_edit.h"
+#include "platform/spin_edit_accessible.h"
+
+#include <QAccessibleWidget>
+#include <QApplication>
+
+namespace platform {
+namespace {
+
+// Before Qt 6.8 there are no announcements, and the bridge of Qt 6.4 sends a
+// changed name or description without its text, so readers cannot speak
+// that either. They do speak a notification as it appears: this empty,
+// zero-sized child of a window is shown again, named with the text, for
+// each announcement.
+class Announcer : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Announcer(QWidget* window) : QWidget(window) {
+        setObjectName(QStringLiteral("announcer"));
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(0, 0, 0, 0);
+    }
+
+    void say(const QString& text) {
+        hide();
+        setAccessibleName(text);
+        show();
+    }
+};
+
+// Qt shows a QFrame as a frame, which screen readers take for a top-level
+// window: a reader confined to the nearest "window" would never leave the
+// panel that holds the focus. Panels are groups of controls inside one.
+QAccessibleInterface* CreateInterface(const QString& className, QObject* object) {
+    if (className == QLatin1String(Panel::staticMetaObject.className())) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Pane);
+    }
+    if (className == QLatin1String(SpinEdit::staticMetaObject.className())) {
+        return new SpinEditAccessible(static_cast<SpinEdit*>(object));
+    }
+    if (className == QLatin1String(Announcer::staticMetaObject.className())) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void installAccessibility() {
+    static bool installed = false;
+    if (!installed) {
+        QAccessible::installFactory(CreateInterface);
+        installed = true;
+    }
+}
+
+void announce(QWidget* widget, const QString& text) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent event(widget, text);
+    event.setPoliteness(QAccessible::AnnouncementPoliteness::Polite);
+    QAccessible::updateAccessibility(&event);
+#else
+    QWidget* window = widget->window();
+    auto* announcer = window->findChild<Announcer*>(QString(), Qt::FindDirectChildrenOnly);
+    if (announcer == nullptr) {
+        announcer = new Announcer(window);
+    }
+    announcer->say(text);
+#endif
+}
+
+} // namespace platform
+
+#include "accessibility.moc"

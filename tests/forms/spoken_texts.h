@@ -1,0 +1,58 @@
+// Collects what the program hands a screen reader to speak of its own accord.
+// Qt passes accessibility events on only while a reader's bridge is active,
+// and the offscreen platform has none, so what is observed is the step that
+// makes a reader speak: a notification appearing (Qt before 6.8), whose
+// name is the text.
+#pragma once
+
+#include <QAccessible>
+#include <QApplication>
+#include <QEvent>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class SpokenTexts : public QObject {
+public:
+    struct Spoken {
+        QPointer<QWidget> Source;
+        QString Text;
+    };
+
+    SpokenTexts() { qApp->installEventFilter(this); }
+    ~SpokenTexts() override { qApp->removeEventFilter(this); }
+
+    const QList<Spoken>& spoken() const { return texts; }
+    QStringList all() const {
+        QStringList result;
+        for (const Spoken& text : texts) {
+            result << text.Text;
+        }
+        return result;
+    }
+    void clear() { texts.clear(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            QAccessibleInterface* source = QAccessible::queryAccessibleInterface(watched);
+            if (source != nullptr && source->role() == QAccessible::Notification) {
+                texts.append({static_cast<QWidget*>(watched), source->text(QAccessible::Name)});
+            }
+        }
+        return false;
+    }
+
+private:
+    QList<Spoken> texts;
+};
+
+// Qt 6.8 announces through an accessibility event, which only an active
+// bridge receives.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#define SKIP_UNLESS_ANNOUNCEMENTS_OBSERVABLE()                                                     \
+    QSKIP("Qt 6.8 announces through an event that the offscreen platform does not pass on")
+#else
+#define SKIP_UNLESS_ANNOUNCEMENTS_OBSERVABLE()
+#endif

@@ -1,0 +1,148 @@
+// Both windows as a screen reader gets them: one window each, with no frame
+// inside that a reader would take for a window of its own; the split result
+// announced; the message box and the about box read in full when they open.
+#include "form_test.h"
+#include "modal_closer.h"
+#include "platform/flat_speed_button.h"
+#include "platform/spin_edit.h"
+#include "spoken_texts.h"
+
+#include <QAccessible>
+#include <QMessageBox>
+#include <QTest>
+
+namespace {
+
+const QString Message = QStringLiteral("Zadané číslo musí byť v rozsahu 0 až 1 000 000 000!");
+
+// Role of every accessible below `root`, by the object's name.
+void CollectRoles(QAccessibleInterface* root, QMap<QString, QAccessible::Role>& roles) {
+    for (int child = 0; child < root->childCount(); ++child) {
+        QAccessibleInterface* node = root->child(child);
+        if (node == nullptr || node->object() == nullptr) {
+            continue;
+        }
+        roles.insert(node->object()->objectName(), node->role());
+        CollectRoles(node, roles);
+    }
+}
+
+} // namespace
+
+class TestScreenReader : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowsHoldNoFrames_data();
+    void windowsHoldNoFrames();
+    void splitResultAnnounced();
+    void messageBoxReadInFull();
+    void aboutBoxReadAsDialog();
+
+private:
+    TForm1* form = nullptr;
+    platform::SpinEdit* field = nullptr;
+};
+
+void TestScreenReader::init() {
+    form = CreateForms();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    field = form->findChild<platform::SpinEdit*>("cislo");
+    QTRY_VERIFY(field->hasFocus());
+}
+
+void TestScreenReader::cleanup() {
+    DestroyForms(form);
+}
+
+void TestScreenReader::windowsHoldNoFrames_data() {
+    QTest::addColumn<bool>("about");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::newRow("main: field panel") << false << "Panel2" << QAccessible::Pane;
+    QTest::newRow("main: button panel") << false << "Panel1" << QAccessible::Pane;
+    QTest::newRow("main: field") << false << "cislo" << QAccessible::SpinBox;
+    QTest::newRow("main: button") << false << "Button1" << QAccessible::Button;
+    QTest::newRow("main: result group") << false << "GroupBox1" << QAccessible::Grouping;
+    QTest::newRow("about: text panel") << true << "Panel1" << QAccessible::Pane;
+    QTest::newRow("about: button panel") << true << "Panel2" << QAccessible::Pane;
+    QTest::newRow("about: O.K.") << true << "SpeedButton1" << QAccessible::Button;
+}
+
+void TestScreenReader::windowsHoldNoFrames() {
+    QFETCH(bool, about);
+    QFETCH(QString, name);
+    QFETCH(QAccessible::Role, role);
+    QWidget* window = about ? static_cast<QWidget*>(AboutBox) : form;
+    QMap<QString, QAccessible::Role> roles;
+    CollectRoles(QAccessible::queryAccessibleInterface(window), roles);
+    QVERIFY2(roles.contains(name), qPrintable(name));
+    QCOMPARE(roles.value(name), role);
+    for (auto found = roles.cbegin(); found != roles.cend(); ++found) {
+        QVERIFY2(found.value() != QAccessible::Border, qPrintable(found.key() + " is a frame"));
+    }
+}
+
+void TestScreenReader::splitResultAnnounced() {
+    SKIP_UNLESS_ANNOUNCEMENTS_OBSERVABLE();
+    SpokenTexts recorder;
+    field->setText("7389");
+    form->findChild<platform::FlatSpeedButton*>("Button1")->click();
+    const QString expected = QStringLiteral(
+        "KavloTRIMESK 1.0 - číslo 7389, Päťtisíckorunáčky: 1, Tisíckorunáčky: 2, "
+        "Päťstokorunáčky: 0, Dvestokorunáčky: 1, Stokorunáčky: 1, Päťdesiatkorunáčky: 1, "
+        "Dvadsaťkorunáčky: 1, Desaťkorunáčky: 1, Päťkorunáčky: 1, Dvojkorunáčky: 2, "
+        "Korunáčky: 0");
+    QCOMPARE(recorder.all(), QStringList{expected});
+    QCOMPARE(recorder.spoken()[0].Source->window(), static_cast<QWidget*>(form));
+    QVERIFY(field->hasFocus());
+
+    // A rejected amount announces nothing beyond its message box.
+    recorder.clear();
+    field->setText("1000000001");
+    ModalCloser closer;
+    form->findChild<platform::FlatSpeedButton*>("Button1")->click();
+    QCOMPARE(closer.seen().size(), 1);
+    QCOMPARE(recorder.all(), QStringList());
+}
+
+// The reader reads the focused button as the box opens; whichever it reads
+// first, the box or its button, the whole message is in it.
+void TestScreenReader::messageBoxReadInFull() {
+    field->setText("1000000001");
+    QString boxDescription;
+    QString buttonDescription;
+    QAccessible::Role boxRole = QAccessible::NoRole;
+    ModalCloser closer([&](QWidget* window) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        QAccessibleInterface* boxInterface = QAccessible::queryAccessibleInterface(box);
+        boxRole = boxInterface->role();
+        boxDescription = boxInterface->text(QAccessible::Description);
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        buttonDescription =
+            QAccessible::queryAccessibleInterface(ok)->text(QAccessible::Description);
+        ok->click();
+    });
+    form->findChild<platform::FlatSpeedButton*>("Button1")->click();
+    QCOMPARE(closer.seen().size(), 1);
+    QCOMPARE(boxRole, QAccessible::AlertMessage);
+    QCOMPARE(boxDescription, Message);
+    QCOMPARE(buttonDescription, Message);
+}
+
+void TestScreenReader::aboutBoxReadAsDialog() {
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(AboutBox);
+    QCOMPARE(box->role(), QAccessible::Dialog);
+    QCOMPARE(box->text(QAccessible::Name), QStringLiteral("About"));
+    QCOMPARE(box->text(QAccessible::Description),
+             QStringLiteral("KavloTRIMESK, verzia 1.0, © 2026 Autori programu KavloTRIMESK"));
+}
+
+int main(int argc, char* argv[]) {
+    return RunFormTest<TestScreenReader>(argc, argv);
+}
+
+#include "tst_screen_reader.moc"
