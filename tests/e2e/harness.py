@@ -32,8 +32,13 @@ class StepFailed(AssertionError):
     pass
 
 
+class Hopeless(StepFailed):
+    """A failure that no waiting mends (the program has ended)."""
+
+
 def wait_for(what, read, accept, timeout=DEFAULT_WAIT, interval=0.1):
-    """Polls read() until accept(value) holds; returns the value.
+    """Polls read() until accept(value) holds; returns the value. A read
+    that fails (a window or object that is not there yet) is retried.
 
     On timeout raises StepFailed naming what was awaited and what was seen."""
     deadline = time.monotonic() + timeout
@@ -43,9 +48,9 @@ def wait_for(what, read, accept, timeout=DEFAULT_WAIT, interval=0.1):
             seen = read()
             if accept(seen):
                 return seen
-        except StepFailed:
+        except Hopeless:
             raise
-        except Exception as error:  # a window or object that is not there yet
+        except Exception as error:
             seen = f"<{type(error).__name__}: {error}>"
         if time.monotonic() >= deadline:
             raise StepFailed(f"waited {timeout:g} s for {what}; last saw {seen!r}")
@@ -432,14 +437,15 @@ class Program:
         return found
 
     def find(self, role, name=None, window=None, starts=None):
-        """Accessible objects with the given role name ('push button', 'label'
-        …, or a set of them) and name (exact) or name prefix, optionally
-        within one top-level window (given by its accessible name)."""
-        roles = {role} if isinstance(role, str) else set(role)
+        """Accessible objects with one of the given roles (names of pyatspi's
+        role constants, as in texts.PUSH_BUTTON) and name (exact) or name
+        prefix, optionally within one top-level window (given by its
+        accessible name)."""
+        roles = role_constants(role)
         hits = []
         for node, top in self.nodes():
             try:
-                if node.getRoleName() not in roles:
+                if node.getRole() not in roles:
                     continue
                 if window is not None and top != window:
                     continue
@@ -461,6 +467,16 @@ class Program:
             except Exception as error:
                 lines.append(f"  [{top}] <{error}>")
         return "\n".join(lines)
+
+
+def role_constants(names):
+    """pyatspi's role constants of these names; the names a release does not
+    have are skipped, so that a renamed role is found by either name."""
+    import pyatspi
+    found = {getattr(pyatspi, name) for name in names if hasattr(pyatspi, name)}
+    if not found:
+        raise StepFailed(f"pyatspi has none of the roles {names}")
+    return found
 
 
 def text_of(node):

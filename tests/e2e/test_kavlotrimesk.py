@@ -20,37 +20,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import StepFailed, text_of, wait_for  # noqa: E402
 
-TITLE = "KavloTRIMESK 1.0"
-TITLE_PREFIX = "KavloTRIMESK 1.0 - číslo "
-REJECTION = "Zadané číslo musí byť v rozsahu 0 až 1 000 000 000!"
-FIELD = "Suma v Sk (Slovenských korunách)"
-BUTTON = "ROZDELIŤ SUMU"
-ABOUT = "About"
-ABOUT_OK = "O.K."
-DESCRIPTIONS = [
-    "Päťtisíckorunáčky:", "Tisíckorunáčky:", "Päťstokorunáčky:", "Dvestokorunáčky:",
-    "Stokorunáčky:", "Päťdesiatkorunáčky:", "Dvadsaťkorunáčky:", "Desaťkorunáčky:",
-    "Päťkorunáčky:", "Dvojkorunáčky:", "Korunáčky:",
-]
-FIELD_ROLES = {"text", "entry", "spin button"}
-APP_ID = "org.example.KavloTrimesk"  # the desktop entry's id
-
-# The main window's client area lies below the menu bar.
-CLIENT_SIZE = (443, 252)
-MAIN_PLACE = (202, 125)
-FIELD_RECT = (32 + 220, 16 + 4, 145, 22)        # inside the black panel
-BUTTON_RECT = (264 + 2, 208 + 2, 136, 24)       # inside its panel
-ABOUT_SIZE = (248, 144)
-ABOUT_OK_RECT = (168 + 2, 110 + 2, 63, 22)
-
-ZERO = (0,) * 11
-C7389 = (1, 2, 0, 1, 1, 1, 1, 1, 1, 2, 0)
-C42 = (0, 0, 0, 0, 0, 0, 2, 0, 0, 1, 0)
-
-
-def centre(rect, dx=0):
-    x, y, w, h = rect
-    return x + w // 2 + dx, y + h // 2
+from texts import (  # noqa: E402
+    ABOUT, ABOUT_OK, ABOUT_SIZE, ABOUT_OK_RECT, APP_ID, BOX_OK, BUTTON, BUTTON_RECT, C42, C388,
+    C7389, CLIENT_SIZE, DESCRIPTIONS, FIELD, FIELD_RECT, FIELD_ROLES, FOCUS_SPOT, LABEL,
+    MAIN_PLACE, PUSH_BUTTON, REJECTION, TITLE, TITLE_PREFIX, ZERO, centre)
 
 
 def describe_long(text):
@@ -80,7 +53,7 @@ SCENARIOS = [
     ]),
     ("split_further_amounts", [
         *split("4999", (0, 4, 1, 2, 0, 1, 2, 0, 1, 2, 0)),
-        *split("388", (0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1)),
+        *split("388", C388),
         *split("0", ZERO),
         *split("+5", (0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0)),
         # An eleventh digit is not taken: the field holds at most ten characters.
@@ -221,7 +194,7 @@ WAYLAND_SCENARIOS = [
     ("main_window_stays_unmaximised", [
         ("try_maximise", "main"),
         ("main_window_sized",),
-        *split("388", (0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1)),
+        *split("388", C388),
         ("stderr_clean",),
     ]),
     ("ctrl_k_ends_the_program", [
@@ -284,7 +257,7 @@ class Run:
     def counts(self):
         """The eleven counts as a screen reader reads them: the label named
         '<description> <count>', whose text is the count."""
-        labels = self.program.find("label")
+        labels = self.program.find(LABEL)
         found = []
         for description in DESCRIPTIONS:
             hits = [label for label in labels if label.name.startswith(description + " ")]
@@ -325,7 +298,7 @@ class Run:
                              f"{(x, y)}; expected it at {MAIN_PLACE}")
 
     def step_button_readable(self):
-        buttons = self.program.find("push button", BUTTON)
+        buttons = self.program.find(PUSH_BUTTON, BUTTON)
         if len(buttons) != 1:
             raise StepFailed(f"{len(buttons)} push buttons named {BUTTON!r}")
         import pyatspi
@@ -396,17 +369,17 @@ class Run:
             raise StepFailed("the main window has the application title; "
                              "split an amount first to tell the two windows apart")
         self.box = self.program.window_titled(TITLE)
-        if "_NET_WM_STATE_MODAL" not in self.box.states():
-            raise StepFailed(f"the message box is not modal: {self.box.states()}")
+        wait_for("the message box to be modal", self.box.states,
+                 lambda states: "_NET_WM_STATE_MODAL" in states)
         self.check_box_contents(text)
 
     def check_box_contents(self, text):
         """The box holds the text and one button, OK (read through AT-SPI)."""
         wait_for(f"a label {text!r} in the message box",
-                 lambda: [n.name for n in self.program.find("label", window=TITLE)],
+                 lambda: [n.name for n in self.program.find(LABEL, window=TITLE)],
                  lambda names: text in names)
-        oks = self.program.find("push button", window=TITLE)
-        if [b.name for b in oks] != ["OK"]:
+        oks = self.program.find(PUSH_BUTTON, window=TITLE)
+        if [b.name for b in oks] != [BOX_OK]:
             raise StepFailed(f"the message box has the buttons {[b.name for b in oks]}")
 
     def step_main_window_blocked(self):
@@ -421,7 +394,7 @@ class Run:
 
     def step_press_ok(self):
         import pyatspi
-        oks = self.program.find("push button", "OK", window=TITLE)
+        oks = self.program.find(PUSH_BUTTON, BOX_OK, window=TITLE)
         if len(oks) != 1:
             raise StepFailed(f"{len(oks)} OK buttons in the message box")
         box = oks[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -439,9 +412,9 @@ class Run:
         x, y, w, h = about.geometry()
         if (w, h) != ABOUT_SIZE:
             raise StepFailed(f"the about box is {w}×{h}, expected {ABOUT_SIZE}")
-        if "_NET_WM_STATE_MODAL" not in about.states():
-            raise StepFailed(f"the about box is not modal: {about.states()}")
-        if not self.program.find("push button", ABOUT_OK, window=ABOUT):
+        wait_for("the about box to be modal", about.states,
+                 lambda states: "_NET_WM_STATE_MODAL" in states)
+        if not self.program.find(PUSH_BUTTON, ABOUT_OK, window=ABOUT):
             raise StepFailed(f"no push button {ABOUT_OK!r} in the about box:\n"
                              + self.program.describe_tree())
         if where == "centred":
@@ -599,7 +572,7 @@ class WaylandRun(Run):
         """Clicks OK where the box's own layout put it (read relative to the
         box through AT-SPI)."""
         import pyatspi
-        oks = self.program.find("push button", "OK", window=TITLE)
+        oks = self.program.find(PUSH_BUTTON, BOX_OK, window=TITLE)
         if len(oks) != 1:
             raise StepFailed(f"{len(oks)} OK buttons in the message box")
         box = oks[0].queryComponent().getExtents(pyatspi.WINDOW_COORDS)
@@ -619,7 +592,7 @@ class WaylandRun(Run):
         if about.client_size() != ABOUT_SIZE:
             raise StepFailed(f"the about box {about!r} has a client area "
                              f"{about.client_size()}, expected {ABOUT_SIZE}")
-        if not self.program.find("push button", ABOUT_OK, window=ABOUT):
+        if not self.program.find(PUSH_BUTTON, ABOUT_OK, window=ABOUT):
             raise StepFailed(f"no push button {ABOUT_OK!r} in the about box:\n"
                              + self.program.describe_tree())
         self.about = about

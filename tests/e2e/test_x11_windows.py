@@ -16,20 +16,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import StepFailed, text_of, wait_for  # noqa: E402
 
-TITLE = "KavloTRIMESK 1.0"
-ABOUT = "About"
-FIELD = "Suma v Sk (Slovenských korunách)"
-FIELD_ROLES = {"text", "entry", "spin button"}
-CLIENT_SIZE = (443, 252)
-FIELD_RECT = (32 + 220, 16 + 4, 145, 22)
-BUTTON_RECT = (264 + 2, 208 + 2, 136, 24)
-ABOUT_OK_RECT = (168 + 2, 110 + 2, 63, 22)
+from texts import (  # noqa: E402
+    ABOUT, ABOUT_OK_RECT, BUTTON_RECT, CLIENT_SIZE, EXIT_ITEM, FIELD, FIELD_ROLES, MENU_ITEM,
+    TITLE, centre)
+
 REOPENINGS = 150
-
-
-def centre(rect):
-    x, y, w, h = rect
-    return x + w // 2, y + h // 2
 
 
 class Windows(unittest.TestCase):
@@ -194,7 +185,7 @@ class Windows(unittest.TestCase):
         try:
             import pyatspi
             items = wait_for("the open Program menu",
-                             lambda: [n for n in self.program.find("menu item", "Skončiť")
+                             lambda: [n for n in self.program.find(MENU_ITEM, EXIT_ITEM)
                                       if n.queryComponent().getExtents(
                                           pyatspi.DESKTOP_COORDS).height > 0],
                              lambda seen: len(seen) == 1)
