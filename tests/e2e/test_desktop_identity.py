@@ -46,7 +46,7 @@ class DesktopIdentity(unittest.TestCase):
         os.makedirs(cls.logs, exist_ok=True)
 
     def test_x11_window_class_is_the_startup_wm_class(self):
-        desktop = harness.Desktop(os.path.join(self.logs, "x11"))
+        desktop = harness.X11Desktop(os.path.join(self.logs, "x11"))
         program = None
         try:
             desktop.start()
@@ -55,7 +55,8 @@ class DesktopIdentity(unittest.TestCase):
             main = program.window_titled(TITLE)
             # WM_CLASS holds the instance name (the file name the program was
             # started by) and the class, which names the program.
-            names = re.findall(r'"([^"]*)"', main.prop("WM_CLASS"))
+            names = re.findall(r'"([^"]*)"',
+                               desktop.run(["xprop", "-id", str(main.key), "WM_CLASS"]))
             self.assertEqual(names[1:], [self.wm_class], f"WM_CLASS is {names}")
         finally:
             if program is not None:
