@@ -671,8 +671,7 @@ for (var i = 0; i < list.length; i++) {
     if (w.pid != %d) continue;
     var f = w.frameGeometry, c = w.clientGeometry || f;
     out.push({key: w.internalId.toString(), title: w.caption, minimised: w.minimized,
-              frame: [f.x, f.y, f.width, f.height], client: [c.x, c.y, c.width, c.height],
-              modal: w.modal});
+              frame: [f.x, f.y, f.width, f.height], client: [c.x, c.y, c.width, c.height]});
 }
 print(JSON.stringify(out));
 """
@@ -680,8 +679,9 @@ print(JSON.stringify(out));
     def windows(self, pid):
         found = json.loads(self.script(self.WINDOWS_JS % pid)[0])
         shown = [w for w in found if not w["minimised"]]
-        return [Window(w["key"], w["title"], w["client"], w["frame"], w["modal"])
-                for w in shown]
+        # Wayland's shell tells a compositor nothing of modality: KWin's
+        # flag says nothing here.
+        return [Window(w["key"], w["title"], w["client"], w["frame"]) for w in shown]
 
     def _command(self, js):
         def act(window):

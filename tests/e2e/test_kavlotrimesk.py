@@ -169,18 +169,38 @@ SCENARIOS = [
         ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="7389")),
         ("stderr_clean",),
     ], (X11 | WAYLAND) - OPENBOX),
-    # No window has a maximise in its design, and a modal dialog that the
-    # user hides by any route comes back in front when the main window is
-    # clicked, usable; nothing of it leaves a program that takes no input.
-    ("every_minimise_and_maximise_route", [
+    # No window has a maximise in its design: none changes size by any
+    # maximise route of the desktop.
+    ("no_maximise_route_changes_a_size", [
         *split("7389", C7389),
         ("maximise_keeps_size", "main"),
         ("key", "ctrl+a"),
         ("about_shown", None),
         ("maximise_keeps_size", "about"),
-        ("minimise_then_back", "about"),
+        ("click_about_ok",),
         *refuse("-5"),
         ("maximise_keeps_size", "box"),
+        ("press_ok",),
+        ("key", "ctrl+k"),
+        ("exits", 0),
+        ("stderr_clean",),
+    ], EVERYWHERE),
+    # A modal dialog that the user hides by any route of the desktop comes
+    # back in front when the main window is clicked, and works: nothing of
+    # it leaves a program that takes no input.
+    ("minimised_about_box_comes_back", [
+        *split("7389", C7389),
+        ("key", "ctrl+a"),
+        ("about_shown", None),
+        ("minimise_then_back", "about"),
+        ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="7389")),
+        ("key", "ctrl+k"),
+        ("exits", 0),
+        ("stderr_clean",),
+    ], EVERYWHERE),
+    ("minimised_message_box_comes_back", [
+        *split("7389", C7389),
+        *refuse("-5"),
         ("minimise_then_back", "box"),
         ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="-5")),
         ("key", "ctrl+k"),
