@@ -101,11 +101,17 @@ SCENARIOS = [
     ], EVERYWHERE),
     # A screen reader's press on the button goes through the accessibility
     # interface, past the mouse and keyboard that the modal box holds.
-    ("accessible_press_is_blocked_by_the_modal_box", [
+    ("accessible_press_opens_no_second_box", [
+        *split("7389", C7389),
+        *refuse("-5"),
+        ("accessible_press_opens_no_box",),
+        ("press_ok",),
+        ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="-5")),
+    ], {"openbox", "weston"}),
+    ("dialogs_report_themselves_modal", [
         *split("7389", C7389),
         *refuse("-5"),
         ("dialog_modal", "box"),
-        ("accessible_press_opens_no_box",),
         ("press_ok",),
         ("key", "ctrl+a"),
         ("about_shown", None),
@@ -474,7 +480,7 @@ class Run:
         button = self.program.find_one(PUSH_BUTTON, BUTTON)
         action = button.queryAction()
         names = [action.getName(i) for i in range(action.nActions)]
-        press = [i for i, name in enumerate(names) if name in ("press", "click")]
+        press = [i for i, name in enumerate(names) if name.lower() in ("press", "click")]
         if not press:
             raise StepFailed(f"the button has no press action: {names}")
         action.doAction(press[0])
