@@ -3,7 +3,7 @@
 One driver for every desktop. A Desktop starts a private Xvfb and session
 bus, and in them a window manager (X11Desktop: openbox, metacity, fluxbox)
 or a Wayland compositor whose output is a window of that Xvfb (weston,
-KWin), so that input always goes in as X input through xdotool and
+KWin, mutter), so that input always goes in as X input through xdotool and
 screenshots are taken from the X screen. Each back end shows the program's
 windows as Window snapshots (title, client and frame rectangles, modality)
 and offers its own routes to minimise, maximise and close a window.
@@ -490,7 +490,7 @@ class X11Desktop(Desktop):
 # --- Wayland ------------------------------------------------------------------------
 #
 # The compositor runs as a window of a private Xvfb (weston's X11 back end,
-# KWin's nested mode), so that real X input (xdotool) reaches
+# KWin's and mutter's nested modes), so that real X input (xdotool) reaches
 # it as Wayland input. Its output fills the Xvfb screen at 0,0, above a strip
 # of X screen to move the pointer in from: a compositor follows the X
 # pointer only once it has entered its window.
@@ -703,12 +703,112 @@ print('done');
         self._command("w.closeWindow();")(window)
 
 
+class MutterDesktop(WaylandDesktop):
+    """mutter (nested, Wayland only) on the session bus it needs. mutter
+    tells no client where windows are, so every new window is placed in
+    the middle of the screen (mutter's own setting, through GSettings' key
+    file store), and the program's shown windows and their sizes are read
+    from its accessibility tree. Whether a dialog is really on the screen
+    shows when it is used: a click on its button lands on it or not."""
+
+    name = "mutter"
+    places = {}  # (window, size): frame, as the last look found them
+
+    def start_compositor(self):
+        settings = os.path.join(self.home, "config", "glib-2.0", "settings")
+        os.makedirs(settings)
+        with open(os.path.join(settings, "keyfile"), "w") as keyfile:
+            keyfile.write("[org/gnome/mutter]\ncenter-new-windows=true\n")
+        env = dict(self.x_env, GSETTINGS_BACKEND="keyfile",
+                   MUTTER_DEBUG_DUMMY_MODE_SPECS="{}x{}".format(*self.screen))
+        self.start_process("mutter", ["mutter", "--nested", "--wayland", "--no-x11",
+                                      "--wayland-display", self.socket], env)
+        wait_for("mutter's socket", lambda: os.path.exists(
+            os.path.join(self.env["XDG_RUNTIME_DIR"], self.socket)), bool, timeout=60)
+
+    def program_env(self):
+        # Qt 6.8 draws GNOME's own title bars (adwaita) when it is told that
+        # the desktop is GNOME; unset, both Qt 6.4 and 6.8 draw bradient,
+        # whose buttons the routes know.
+        env = super().program_env()
+        env.pop("XDG_CURRENT_DESKTOP", None)
+        return env
+
+    def windows(self, pid):
+        import pyatspi
+        app = _application(pid)
+        found = []
+        for top in (app or []):
+            if top is None or not top.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            box = top.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+            left, top_margin, right, bottom = BRADIENT_MARGINS
+            size = (box.width + left + right, box.height + top_margin + bottom)
+            frame = self.places.get((top.path, size)) or self._place(size)
+            found.append(Window(top.path, top.name, bradient_client(frame), frame))
+        # A window shown again may be placed anew.
+        self.places = {(w.key, w.frame[2:]): w.frame for w in found}
+        return found
+
+    def _place(self, size):
+        """The frame of a window of this size: in the middle of the screen,
+        or, where mutter shows a window again, at the top left corner;
+        which of them is told by a screenshot, where Qt's title bar shows
+        its close button (a cross darker than both its sides)."""
+        width, height = size
+        places = [((self.screen[0] - width) // 2, (self.screen[1] - height) // 2), (0, 0)]
+        probes = []
+        for x, y in places:
+            cx, cy = bradient_button((x, y, width, height), "close")
+            probes += [(cx, cy), (cx - 11, cy), (cx + 12, cy)]
+        path = os.path.join(self.home, "probe.png")
+        self.run(["import", "-window", "root", path], x=True)
+        out = self.run(["convert", path, "-format",
+                        " ".join(f"%[fx:int(255*p{{{x},{y}}}.intensity)]" for x, y in probes),
+                        "info:"])
+        levels = [int(v) for v in out.split()]
+        for number, (x, y) in enumerate(places):
+            cross, before, after = levels[3 * number:3 * number + 3]
+            if cross + 60 < min(before, after):  # dimmer on an inactive window
+                return x, y, width, height
+        raise StepFailed(f"no window of {width}×{height} seen at {places}")
+
+    def minimise_routes(self, window):
+        # Qt's own button, and mutter's key (Super+H).
+        return dict(self._bradient_routes("minimise"), **{
+            "mutter's key": lambda w: (self.focus(w, (10, 10)), self.key("super+h"))})
+
+    def maximise_routes(self, window):
+        def double_click(w):
+            self.click(w.frame[0] + 40, w.frame[1] + 15, repeat=2)
+        return dict(self._bradient_routes("maximise"), **{
+            "title double-click": double_click,
+            "mutter's key": lambda w: (self.focus(w, (10, 10)), self.key("super+Up"))})
+
+    def close(self, window):
+        self.click(*bradient_button(window.frame, "close"))
+
+
+def _application(pid):
+    """The AT-SPI application node of a process, or None."""
+    import pyatspi
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is not None and app.get_process_id() == pid:
+                app.clear_cache()
+                return app
+        except Exception:
+            continue
+    return None
+
+
 DESKTOPS = {
     "openbox": lambda logs, **kw: X11Desktop(logs, "openbox", **kw),
     "metacity": lambda logs, **kw: X11Desktop(logs, "metacity", **kw),
     "fluxbox": lambda logs, **kw: X11Desktop(logs, "fluxbox", **kw),
     "weston": WestonDesktop,
     "kwin": KWinDesktop,
+    "mutter": MutterDesktop,
 }
 
 

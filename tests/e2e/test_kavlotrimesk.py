@@ -5,7 +5,7 @@ X input and read through its windows and the accessibility tree, as a user
 and a screen reader see it.
 
     test_kavlotrimesk.py --program build/src/kavlotrimesk --screenshots DIR
-                         [--desktop openbox|metacity|fluxbox|weston|kwin]
+                         [--desktop openbox|metacity|fluxbox|weston|kwin|mutter]
                          [--screen-reader] [unittest options]
 
 Each scenario is a row of the table SCENARIOS: a name, a list of steps run
@@ -29,7 +29,7 @@ from texts import (  # noqa: E402
 EVERYWHERE = None
 X11 = {"openbox", "metacity", "fluxbox"}
 OPENBOX = {"openbox"}
-WAYLAND = {"weston", "kwin"}
+WAYLAND = {"weston", "kwin", "mutter"}
 # How long a window must keep its size after a maximise request: the
 # window manager's answer and the program's come within a few event loop
 # turns, which a loaded machine may stretch.
@@ -277,10 +277,16 @@ class Run:
         self.desktop.click(origin[0] + point[0] * scale, origin[1] + point[1] * scale)
 
     def focus_main(self):
+        """Gives the main window the keyboard, and waits until the program
+        knows (keys sent before would go elsewhere)."""
         x, y = self.client_origin()
         main = self.main
         self.desktop.focus(main, (x - main.client[0] + FOCUS_SPOT[0],
                                   y - main.client[1] + FOCUS_SPOT[1]))
+        wait_for("the main window to be active",
+                 lambda: [has_state(top, "STATE_ACTIVE") for top in self.program.top_levels()
+                          if top.name == main.title],
+                 lambda seen: seen == [True])
 
     def field(self):
         return self.program.find_one(FIELD_ROLES, FIELD)
