@@ -5,6 +5,9 @@
 #include "platform/dialog_form.h"
 #include "platform/simple_message_box.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -89,6 +92,7 @@ private slots:
     void blockedWindowActivatedBringsModalBack_data();
     void blockedWindowActivatedBringsModalBack();
     void dialogLastMinimisedShowsNormal();
+    void blockedWindowTakesNoAccessibleActions();
 
 private:
     void runModal(Modal modal);
@@ -218,6 +222,55 @@ void TestWindowStates::dialogLastMinimisedShowsNormal() {
     dialog_.exec();
     QCOMPARE(shownIn, Qt::WindowStates(Qt::WindowNoState));
     QVERIFY(exposed);
+}
+
+// What a screen reader does: the accessible press action of a button and of
+// a menu bar item.
+void PressAccessibly(QAccessibleInterface* control) {
+    control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+void TestWindowStates::blockedWindowTakesNoAccessibleActions() {
+    auto* button = new QPushButton(QStringLiteral("ROZDELIŤ SUMU"), &main_);
+    auto* menuBar = new QMenuBar(&main_);
+    QAction* command = menuBar->addAction(QStringLiteral("&About"));
+    const std::unique_ptr<QWidget> controls(button);
+    const std::unique_ptr<QWidget> menus(menuBar);
+    main_.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main_));
+    int presses = 0;
+    int triggers = 0;
+    connect(button, &QAbstractButton::clicked, this, [&] { ++presses; });
+    connect(command, &QAction::triggered, this, [&] { ++triggers; });
+    QAccessibleInterface* accessibleButton = QAccessible::queryAccessibleInterface(button);
+    QAccessibleInterface* accessibleItem = QAccessible::queryAccessibleInterface(menuBar)->child(0);
+    QVERIFY(accessibleButton != nullptr && accessibleItem != nullptr);
+    const QPalette before = main_.palette();
+
+    bool lookKept = false;
+    OnceModalShown([&](QWidget*) {
+        PressAccessibly(accessibleButton);
+        PressAccessibly(accessibleItem);
+        // A press lands after a moment, if at all.
+        QTest::qWait(500);
+        const QPalette meanwhile = main_.palette();
+        lookKept = meanwhile.color(QPalette::Disabled, QPalette::WindowText) ==
+                       before.color(QPalette::Active, QPalette::WindowText) &&
+                   meanwhile.color(QPalette::Disabled, QPalette::ButtonText) ==
+                       before.color(QPalette::Active, QPalette::ButtonText);
+    });
+    platform::showSimpleMessage(Message);
+    QTest::qWait(300);
+    QCOMPARE(presses, 0);
+    QCOMPARE(triggers, 0);
+    QVERIFY(lookKept);
+    QCOMPARE(main_.palette(), before);
+
+    // Once the box is answered, the same presses act.
+    PressAccessibly(accessibleButton);
+    PressAccessibly(accessibleItem);
+    QTRY_COMPARE_WITH_TIMEOUT(presses, 1, PatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(triggers, 1, PatienceMs);
 }
 
 int main(int argc, char* argv[]) {
