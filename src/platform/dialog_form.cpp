@@ -1,5 +1,7 @@
 #include "platform/dialog_form.h"
 
+#include "platform/modal_session.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QMargins>
@@ -101,6 +103,10 @@ DialogForm::DialogForm(QWidget* parent) : QDialog(parent) {
     // A dialog border: close button only, no minimise, maximise or help.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+}
+
+int DialogForm::exec() {
+    return runModal(*this);
 }
 
 void DialogForm::setVisible(bool visible) {

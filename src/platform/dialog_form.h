@@ -15,6 +15,8 @@ class DialogForm : public QDialog {
 public:
     explicit DialogForm(QWidget* parent = nullptr);
 
+    // Modal until the user answers it, whatever else hides it meanwhile.
+    int exec() override;
     void setVisible(bool visible) override;
 
 private:

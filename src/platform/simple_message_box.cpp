@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/dialog_form.h"
+#include "platform/modal_session.h"
 
 #include <QMessageBox>
 
@@ -30,8 +31,7 @@ void showSimpleMessage(const QString& text) {
                                 Application::mainForm());
     box.setObjectName(QStringLiteral("simpleMessageBox"));
     box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    runModal(box);
 }
 
 } // namespace platform
