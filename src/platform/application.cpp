@@ -38,11 +38,9 @@ Application::Application(int& argc, char** argv) : qtApplication_(argc, argv) {
     ReturnLargeBlocksOnFree();
     Current() = this;
     installAccessibility();
-    // Qt's own Wayland title bars offer maximise and minimise whatever the
-    // window flags say.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        refuseUnofferedWindowStates(qtApplication_);
-    }
+    // Window managers and Qt's own Wayland title bars maximise and minimise
+    // whatever the window flags say.
+    refuseUnofferedWindowStates(qtApplication_);
 }
 
 Application::~Application() {

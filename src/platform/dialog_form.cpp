@@ -1,5 +1,6 @@
 #include "platform/dialog_form.h"
 
+#include "platform/modal_session.h"
 #include "platform/on_screen.h"
 
 #include <QApplication>
@@ -105,6 +106,10 @@ DialogForm::DialogForm(QWidget* parent) : QDialog(parent) {
     // A dialog border: close button only, no minimise, maximise or help.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+}
+
+int DialogForm::exec() {
+    return runModal(*this);
 }
 
 void DialogForm::setVisible(bool visible) {

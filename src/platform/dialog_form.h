@@ -17,6 +17,8 @@ class DialogForm : public QDialog {
 public:
     explicit DialogForm(QWidget* parent = nullptr);
 
+    // Modal until the user answers it, whatever else hides it meanwhile.
+    int exec() override;
     void setVisible(bool visible) override;
 
     // The button that Enter presses, as in the toolkit's own dialogs; it

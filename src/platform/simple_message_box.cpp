@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/dialog_form.h"
+#include "platform/modal_session.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -31,7 +32,6 @@ void showSimpleMessage(const QString& text) {
                                 Application::mainForm());
     box.setObjectName(QStringLiteral("simpleMessageBox"));
     box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
     // A screen reader reads the focused button on opening, and reads the rest
     // of the box only if it notices the box first, which depends on the order
     // the events arrive in. The button's description carries the text too.
@@ -39,7 +39,7 @@ void showSimpleMessage(const QString& text) {
     if (QAbstractButton* ok = box.button(QMessageBox::Ok)) {
         ok->setAccessibleDescription(text);
     }
-    box.exec();
+    runModal(box);
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/window_state_refusal.h"
 
+#include "platform/modal_session.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -13,10 +15,12 @@ namespace platform {
 namespace {
 
 // The window system may ignore a request to leave the maximised state that
-// comes before the maximised window has been drawn, so the request is
-// repeated until it is granted, for a few seconds at most.
-constexpr int RetryIntervalMs = 100;
-constexpr int MaxRetries = 50;
+// comes before the maximised window has been drawn, so the one request waits
+// for that, a few seconds at most. A window system that keeps the window
+// maximised after it (a kiosk compositor) is not asked again: the window
+// takes the size it was given.
+constexpr int DrawnCheckMs = 100;
+constexpr int MaxDrawnChecks = 50;
 
 constexpr QSize Unlimited(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 
@@ -36,8 +40,8 @@ public:
     explicit WindowGuard(QWidget* window) : QObject(window), window_(window) {
         setObjectName(GuardName);
         window->installEventFilter(this);
-        retry_.setInterval(RetryIntervalMs);
-        connect(&retry_, &QTimer::timeout, this, &WindowGuard::askForNormalState);
+        drawnCheck_.setInterval(DrawnCheckMs);
+        connect(&drawnCheck_, &QTimer::timeout, this, &WindowGuard::askForNormalState);
         watchHandle();
     }
 
@@ -52,8 +56,11 @@ protected:
             watchHandle();
             break;
         case QEvent::Hide:
-            retry_.stop();
+            drawnCheck_.stop();
             restoreLimit();
+            break;
+        case QEvent::Paint:
+            drawnMaximised_ = window_->isMaximized();
             break;
         case QEvent::WindowStateChange:
             stateGranted();
@@ -83,17 +90,7 @@ private:
         if (state == Qt::WindowMaximized && !OffersMaximise(window_)) {
             liftLimit();
         } else if (state == Qt::WindowMinimized && !OffersMinimise(window_)) {
-            QTimer::singleShot(0, this, &WindowGuard::showAgain);
-        }
-    }
-
-    // A new native window in place of the minimised one. Through the
-    // window, not the widget: hiding the widget would end a dialog's modal
-    // session.
-    void showAgain() {
-        if (handle_ != nullptr && window_->isVisible()) {
-            handle_->setVisible(false);
-            handle_->setVisible(true);
+            QTimer::singleShot(0, this, [this] { bringBack(window_); });
         }
     }
 
@@ -104,19 +101,24 @@ private:
         }
         if (window_->isMaximized()) {
             liftLimit();
-            retries_ = 0;
-            retry_.start();
+            drawnMaximised_ = false;
+            drawnChecks_ = 0;
+            drawnCheck_.start();
         } else {
-            retry_.stop();
+            drawnCheck_.stop();
             restoreLimit();
         }
     }
 
     void askForNormalState() {
-        if (!window_->isMaximized() || handle_ == nullptr || ++retries_ > MaxRetries) {
-            retry_.stop();
+        if (!window_->isMaximized() || handle_ == nullptr || ++drawnChecks_ > MaxDrawnChecks) {
+            drawnCheck_.stop();
             return;
         }
+        if (!drawnMaximised_) {
+            return;
+        }
+        drawnCheck_.stop();
         // Through the window, not the widget: the widget must stay
         // maximised, and so unlimited, until the window system agrees.
         handle_->setWindowStates(window_->windowState() &
@@ -140,8 +142,9 @@ private:
 
     QWidget* window_;
     QPointer<QWindow> handle_;
-    QTimer retry_;
-    int retries_ = 0;
+    QTimer drawnCheck_;
+    int drawnChecks_ = 0;
+    bool drawnMaximised_ = false;
     std::optional<QSize> keptLimit_;
 };
 
@@ -167,6 +170,7 @@ protected:
 
 void refuseUnofferedWindowStates(QApplication& application) {
     application.installEventFilter(new GuardInstaller(&application));
+    bringModalWindowsBackOnDemand(application);
 }
 
 } // namespace platform

@@ -1,17 +1,22 @@
 """A private desktop for driving the built program as a user does.
 
-Desktop starts Xvfb on a free display, a session D-Bus daemon and openbox, and
-ends them again. Program runs one instance of the program on that desktop and
-offers what a user and a screen reader can do with it: read window titles,
-type, press keys, click, drag, close through the window manager, take
-screenshots, and read texts through the accessibility tree (AT-SPI).
+One driver for every desktop. A Desktop starts a private Xvfb and session
+bus, and in them a window manager (X11Desktop: openbox, metacity, fluxbox)
+or a Wayland compositor whose output is a window of that Xvfb (weston,
+KWin, mutter), so that input always goes in as X input through xdotool and
+screenshots are taken from the X screen. Each back end shows the program's
+windows as Window snapshots (title, client and frame rectangles, modality)
+and offers its own routes to minimise, maximise and close a window.
+Program runs one instance of the program there and reads its accessibility
+tree (AT-SPI).
 
-Every wait polls with a bound, every process started here is ended by its PID,
-and a failed wait says what it saw last.
+Every wait polls with a bound, every process started here is ended by its
+PID, and a failed wait says what it saw last.
 """
 
 import argparse
 import ctypes
+import json
 import os
 import re
 import select
@@ -22,6 +27,7 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.parse
 import warnings
 
 DEFAULT_WAIT = 20.0   # seconds; generous for a loaded two-core CI machine
@@ -32,8 +38,13 @@ class StepFailed(AssertionError):
     pass
 
 
+class Hopeless(StepFailed):
+    """A failure that no waiting mends (the program has ended)."""
+
+
 def wait_for(what, read, accept, timeout=DEFAULT_WAIT, interval=0.1):
-    """Polls read() until accept(value) holds; returns the value.
+    """Polls read() until accept(value) holds; returns the value. A read
+    that fails (a window or object that is not there yet) is retried.
 
     On timeout raises StepFailed naming what was awaited and what was seen."""
     deadline = time.monotonic() + timeout
@@ -43,14 +54,29 @@ def wait_for(what, read, accept, timeout=DEFAULT_WAIT, interval=0.1):
             seen = read()
             if accept(seen):
                 return seen
-        except StepFailed:
+        except Hopeless:
             raise
-        except Exception as error:  # a window or object that is not there yet
+        except Exception as error:
             seen = f"<{type(error).__name__}: {error}>"
         if time.monotonic() >= deadline:
             raise StepFailed(f"waited {timeout:g} s for {what}; last saw {seen!r}")
         time.sleep(interval)
 
+
+def holds_for(what, read, accept, duration):
+    """Checks that accept(read()) holds on every look for `duration`
+    seconds: what must not happen, given time to happen."""
+    deadline = time.monotonic() + duration
+    while True:
+        seen = read()
+        if not accept(seen):
+            raise StepFailed(f"{what} no longer held: saw {seen!r}")
+        if time.monotonic() >= deadline:
+            return seen
+        time.sleep(0.1)
+
+
+# --- processes -----------------------------------------------------------------
 
 def end_process(proc, grace=5.0):
     """Ends a process started by Popen: SIGTERM by PID, then SIGKILL."""
@@ -156,44 +182,65 @@ def _read_line_from(fd, what, timeout=DEFAULT_WAIT):
     return data.decode().strip()
 
 
-class Desktop:
-    """Xvfb, a session bus and openbox, all private to one test run."""
+# --- windows ---------------------------------------------------------------------
 
-    def __init__(self, log_dir):
+class Window:
+    """A snapshot of one top-level window of the program, as the desktop
+    shows it: rectangles are (x, y, width, height) on the screen; client
+    is what the program draws in, frame includes the decoration. modal is
+    None where the desktop does not tell."""
+
+    def __init__(self, key, title, client, frame=None, modal=None, props=None):
+        self.key, self.title, self.client = key, title, tuple(client)
+        self.frame = tuple(frame) if frame else self.client
+        self.modal = modal
+        self.props = props or {}  # what the back end read besides
+
+    def __repr__(self):
+        x, y, w, h = self.client
+        return f"<window {self.key} {self.title!r} {w}×{h} at {x},{y}>"
+
+    @property
+    def size(self):
+        return self.client[2:]
+
+    @property
+    def id(self):  # the X window id on X11
+        return self.key
+
+
+# --- desktops -------------------------------------------------------------------
+
+class Desktop:
+    """A private Xvfb and session bus, and in them what a subclass starts.
+
+    With screen_reader=True the accessibility bus says that a screen
+    reader runs (org.a11y.Status IsEnabled), as on a desktop with Orca, and
+    the program is not told to be accessible by any switch of its own."""
+
+    name = "desktop"
+    wayland = False
+    screen = SCREEN
+
+    def __init__(self, log_dir, screen_reader=False):
         self.log_dir = log_dir
+        self.screen_reader = screen_reader
         self.procs = []
-        self.bus = None
-        self.env = None
+        self.env = None     # for the program and the session's clients
+        self.x_env = None   # for X clients of the Xvfb (xdotool, import)
         self.home = None
 
     def _log(self, name):
         return os.path.join(self.log_dir, name + ".log")
 
-    def _prepare(self, prefix):
-        """A private home with a runtime folder; returns the runtime folder."""
+    def start(self):
         become_subreaper()
         os.makedirs(self.log_dir, exist_ok=True)
-        self.home = tempfile.mkdtemp(prefix=prefix)
+        self.home = tempfile.mkdtemp(prefix=f"kavlo-e2e-{self.name}-")
         runtime = os.path.join(self.home, "runtime")
         os.mkdir(runtime, 0o700)
-        return runtime
-
-    def _start_xvfb(self, width, height):
-        """Starts Xvfb on a free display, which it names through a pipe."""
-        read_end, write_end = os.pipe()
-        xvfb = spawn(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
-            self._log("xvfb"), pass_fds=(write_end,))
-        self.procs.append(xvfb)
-        os.close(write_end)
-        try:
-            return ":" + _read_line_from(read_end, "Xvfb to name its display")
-        finally:
-            os.close(read_end)
-
-    def _base_env(self, runtime):
-        return {
+        display = self._start_xvfb(*self.x_screen())
+        env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": self.home,
             "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
@@ -202,16 +249,52 @@ class Desktop:
             "XDG_RUNTIME_DIR": runtime,
             "LANG": "C.UTF-8",
         }
+        if not self.wayland:
+            # The accessibility bus that the session bus activates belongs
+            # to the display it was started with.
+            env["DISPLAY"] = display
+        self.env = self._start_bus(env)
+        self.x_env = dict(self.env, DISPLAY=display)
+        self.start_shell()
+        if self.screen_reader:
+            self.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus",
+                      "--object-path", "/org/a11y/bus", "--method",
+                      "org.freedesktop.DBus.Properties.Set", "org.a11y.Status",
+                      "IsEnabled", "<true>"])
+        # The accessibility client library reads the bus address of this
+        # process, so it may be loaded only now.
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.env["DBUS_SESSION_BUS_ADDRESS"]
+        os.environ["DISPLAY"] = display
+        if self.wayland:
+            os.environ["WAYLAND_DISPLAY"] = self.socket
+        return self
+
+    def x_screen(self):
+        return self.screen
+
+    def start_shell(self):
+        raise NotImplementedError
+
+    def _start_xvfb(self, width, height):
+        """Starts Xvfb on a free display, which it names through a pipe."""
+        read_end, write_end = os.pipe()
+        self.procs.append(spawn(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
+            self._log("xvfb"), pass_fds=(write_end,)))
+        os.close(write_end)
+        try:
+            return ":" + _read_line_from(read_end, "Xvfb to name its display")
+        finally:
+            os.close(read_end)
 
     def _start_bus(self, env):
         """Starts the session bus with env; returns env with its address."""
         read_end, write_end = os.pipe()
-        bus = spawn(
+        self.procs.append(spawn(
             ["dbus-daemon", "--session", "--nofork", "--nopidfile",
              f"--print-address={write_end}"],
-            self._log("dbus"), pass_fds=(write_end,), env=env)
-        self.bus = bus
-        self.procs.append(bus)
+            self._log("dbus"), pass_fds=(write_end,), env=env))
         os.close(write_end)
         try:
             address = _read_line_from(read_end, "the session bus address")
@@ -219,25 +302,10 @@ class Desktop:
             os.close(read_end)
         return dict(env, DBUS_SESSION_BUS_ADDRESS=address)
 
-    def start(self):
-        runtime = self._prepare("kavlo-e2e-")
-        display = self._start_xvfb(*SCREEN)
-        # The session bus, started with DISPLAY so that the accessibility
-        # bus it activates belongs to this display.
-        env = self._start_bus(dict(self._base_env(runtime), DISPLAY=display))
-        self.env = env
-
-        wm = spawn(["openbox", "--sm-disable"], self._log("openbox"), env=env)
-        self.procs.append(wm)
-        wait_for("openbox to manage the screen",
-                 lambda: self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
-                 lambda out: "window id" in out)
-
-        # The accessibility client library reads the bus address of this
-        # process, so it may be loaded only now.
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = env["DBUS_SESSION_BUS_ADDRESS"]
-        os.environ["DISPLAY"] = display
-        return self
+    def start_process(self, name, argv, env=None):
+        proc = spawn(argv, self._log(name), env=env or self.env)
+        self.procs.append(proc)
+        return proc
 
     def stop(self):
         # Services that the buses activated detach from their parents and,
@@ -250,93 +318,508 @@ class Desktop:
         if self.home:
             shutil.rmtree(self.home, ignore_errors=True)
 
-    def run(self, argv, check=True, timeout=DEFAULT_WAIT):
-        """Runs a short X client (xdotool, xprop, import …); returns stdout."""
-        done = subprocess.run(argv, env=self.env, capture_output=True, timeout=timeout)
+    def run(self, argv, check=True, timeout=DEFAULT_WAIT, x=False):
+        """Runs a short client of the session, or with x=True of the X
+        server (xdotool, xprop, import); returns its standard output."""
+        done = subprocess.run(argv, env=self.x_env if x else self.env,
+                              capture_output=True, timeout=timeout)
         if check and done.returncode != 0:
             raise StepFailed(f"{' '.join(argv)} failed ({done.returncode}): "
                              f"{done.stderr.decode(errors='replace').strip()}")
         return done.stdout.decode("utf-8", errors="replace")
 
-    def screenshot(self, target, path, frame=False):
-        """Saves an X window ('root' for the whole screen), with the window
-        manager's frame if asked, as PNG; returns its size."""
-        self.run(["import"] + (["-frame"] if frame else []) + ["-window", str(target), path])
+    # --- input: X input into the Xvfb ---------------------------------------------
+
+    def xdotool(self, *args):
+        return self.run(["xdotool"] + [str(a) for a in args], x=True)
+
+    def click(self, x, y, button=1, repeat=1):
+        self.xdotool("mousemove", x, y, "click", "--repeat", repeat, "--delay", 80, button)
+
+    def key(self, *keys):
+        self.xdotool("key", "--delay", 20, *keys)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", 40, "--", text)
+
+    def focus(self, window, spot):
+        """Gives the window the keyboard: a click at spot, an empty place of
+        its client area."""
+        self.click(window.client[0] + spot[0], window.client[1] + spot[1])
+
+    def screenshot(self, path, rect=None):
+        """Saves the screen, or a rectangle of it, as PNG; returns its size."""
+        crop = ["-crop", "{2}x{3}+{0}+{1}".format(*rect), "+repage"] if rect else []
+        self.run(["import", "-window", "root"] + crop + [path], x=True)
         width, height = self.run(["identify", "-format", "%w %h", path]).split()
         return int(width), int(height)
 
+    # --- what a back end tells and does ----------------------------------------------
 
-class Window:
-    """One top-level X window, as the window manager and xdotool see it."""
+    def program_env(self):
+        """The environment of the program under test."""
+        env = dict(self.env)
+        if not self.screen_reader:
+            env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        return env
 
-    def __init__(self, desktop, wid):
-        self.desktop = desktop
-        self.id = wid
+    def windows(self, pid):
+        """The program's visible top-level windows, topmost first where
+        the desktop tells the stacking."""
+        raise NotImplementedError
 
-    def __repr__(self):
-        try:
-            return f"<window {self.id} {self.title()!r} {self.geometry()}>"
-        except Exception:
-            return f"<window {self.id} gone>"
+    def minimise_routes(self, window):
+        """{name: action(window)}: every way this desktop gives a user to
+        minimise the window."""
+        return {}
 
-    def title(self):
-        return self.desktop.run(["xdotool", "getwindowname", str(self.id)]).rstrip("\n")
+    def maximise_routes(self, window):
+        return {}
 
-    def geometry(self):
-        """(x, y, width, height) of the client area, x and y on the screen.
+    def close(self, window):
+        raise NotImplementedError
 
-        Read with xwininfo: xdotool's getwindowgeometry counts the frame of a
-        reparenting window manager twice."""
-        out = self.desktop.run(["xwininfo", "-id", str(self.id)])
-        fields = {}
+
+class X11Desktop(Desktop):
+    """An X11 window manager on the Xvfb; the program is an X client."""
+
+    def __init__(self, log_dir, window_manager="openbox", screen_reader=False):
+        super().__init__(log_dir, screen_reader)
+        self.name = window_manager
+
+    def start_shell(self):
+        argv = {"openbox": ["openbox", "--sm-disable"],
+                "metacity": ["metacity", "--sm-disable", "--no-composite"],
+                "fluxbox": ["fluxbox", "-rc", self._fluxbox_init()]}[self.name]
+        self.start_process(self.name, argv, self.x_env)
+        wait_for(f"{self.name} to manage the screen",
+                 lambda: self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], x=True),
+                 lambda out: "window id" in out)
+
+    def _fluxbox_init(self):
+        """fluxbox's settings: its remote commands on, for the window menu's
+        own commands."""
+        folder = os.path.join(self.home, ".fluxbox")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, "init")
+        with open(path, "w") as init:
+            init.write("session.screen0.allowRemoteActions: true\n")
+        return path
+
+    def program_env(self):
+        return dict(super().program_env(), QT_QPA_PLATFORM="xcb")
+
+    def run(self, argv, check=True, timeout=DEFAULT_WAIT, x=True):
+        return super().run(argv, check, timeout, x=True)
+
+    def windows(self, pid):
+        # xdotool says 1 when it finds none.
+        out = self.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], check=False)
+        found = []
+        for wid in out.split():
+            window = self.window(int(wid))
+            if window is not None:
+                found.append(window)
+        return found
+
+    def window(self, wid):
+        """A snapshot of an X window, or None when it is not viewable."""
+        info = self.run(["xwininfo", "-id", str(wid)], check=False)
+        fields = dict(line.strip().partition(":")[::2] for line in info.splitlines())
+        if fields.get("Map State", "").strip() != "IsViewable":
+            return None
+        client = tuple(int(fields[key]) for key in
+                       ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+        props = {}
+        out = self.run(["xprop", "-id", str(wid), "-notype",
+                        "_NET_FRAME_EXTENTS", "_NET_WM_STATE", "WM_TRANSIENT_FOR"],
+                       check=False)
         for line in out.splitlines():
-            key, _, value = line.strip().partition(":")
-            fields[key] = value.strip()
+            name, sep, value = line.partition(" = ")
+            if sep:
+                props[name.strip()] = value.strip()
+            elif ": window id # " in line:
+                name, _, value = line.partition(": window id # ")
+                props[name.strip()] = value.strip()
+        title = self.xdotool("getwindowname", wid).rstrip("\n")
+        left, right, top, bottom = (int(v) for v in
+                                    props.get("_NET_FRAME_EXTENTS", "0, 0, 0, 0").split(","))
+        x, y, w, h = client
+        states = set(v.strip() for v in props.get("_NET_WM_STATE", "").split(",") if v)
+        return Window(wid, title, client, (x - left, y - top, w + left + right, h + top + bottom),
+                      "_NET_WM_STATE_MODAL" in states, dict(props, states=states))
+
+    def focus(self, window, spot):
+        """Asks the window manager to give the window the focus, and waits."""
+        self.xdotool("windowactivate", window.key)
+        wait_for(f"{window!r} to become the active window",
+                 lambda: self.xdotool("getactivewindow").strip(),
+                 lambda active: active == str(window.key), timeout=10)
+
+    def close(self, window):
+        """A close through the window manager (WM_DELETE_WINDOW)."""
+        self.run(["wmctrl", "-i", "-c", hex(window.key)])
+
+    def screenshot(self, path, rect=None):
+        return super().screenshot(path, rect)
+
+    def minimise_routes(self, window):
+        # What a taskbar or pager does (an iconify request, ICCCM's
+        # WM_CHANGE_STATE); every one of these window managers has one.
+        return {"taskbar": lambda w: self.xdotool("windowminimize", w.key)}
+
+    def maximise_routes(self, window):
+        # A pager's or taskbar menu's request: a _NET_WM_STATE client message.
+        routes = {"_NET_WM_STATE": lambda w: self.run(
+            ["wmctrl", "-i", "-r", hex(w.key), "-b", "add,maximized_vert,maximized_horz"])}
+        if self.name in ("openbox", "metacity"):
+            routes["title double-click"] = self._double_click_title
+        if self.name == "fluxbox":
+            # The command that the window menu's Maximize item runs, on the
+            # focused window.
+            routes["window menu"] = lambda w: (
+                self.focus(w, None), self.run(["fluxbox-remote", "Maximize"]))
+        return routes
+
+    def _double_click_title(self, window):
+        x, y, w, _ = window.frame
+        top = window.client[1] - y
+        self.click(x + w // 3, y + top // 2, repeat=2)
+
+
+# --- Wayland ------------------------------------------------------------------------
+#
+# The compositor runs as a window of a private Xvfb (weston's X11 back end,
+# KWin's and mutter's nested modes), so that real X input (xdotool) reaches
+# it as Wayland input. Its output fills the Xvfb screen at 0,0, above a strip
+# of X screen to move the pointer in from: a compositor follows the X
+# pointer only once it has entered its window.
+
+WAYLAND_SCREEN = (1024, 768)
+OUTSIDE = 32  # X screen below the compositor's output
+
+# Qt's own title bar on Wayland ("bradient"): a 30-pixel title bar, a
+# 3-pixel border, and three 18-pixel buttons at the right, 5 pixels apart,
+# 8 pixels in from the border.
+BRADIENT_MARGINS = (3, 30, 3, 3)  # left, top, right, bottom
+BRADIENT_BUTTONS = {"close": 0, "maximise": 1, "minimise": 2}
+
+
+def bradient_client(frame):
+    x, y, w, h = frame
+    left, top, right, bottom = BRADIENT_MARGINS
+    return x + left, y + top, w - left - right, h - top - bottom
+
+
+def bradient_button(frame, which):
+    """Centre of a button of Qt's own title bar on the screen."""
+    x, y, w, _ = frame
+    right = x + w - BRADIENT_MARGINS[2]
+    return right - 8 - 9 - BRADIENT_BUTTONS[which] * (18 + 5), y + BRADIENT_MARGINS[1] // 2
+
+
+class WaylandDesktop(Desktop):
+    """A Wayland compositor nested in the Xvfb. The program sees no X
+    display and no forced platform, as in a Wayland session."""
+
+    wayland = True
+    screen = WAYLAND_SCREEN
+    socket = "kavlo-e2e"
+
+    def x_screen(self):
+        return self.screen[0], self.screen[1] + OUTSIDE
+
+    def start_shell(self):
+        self.env["WAYLAND_DISPLAY"] = self.socket
+        self.start_compositor()
+        self.xdotool("mousemove", 5, self.screen[1] + OUTSIDE // 2, "sleep", 0.1,
+                     "mousemove", self.screen[0] // 2, self.screen[1] // 2)
+
+    def program_env(self):
+        env = super().program_env()
+        env.pop("QT_QPA_PLATFORM", None)
+        env.pop("DISPLAY", None)
+        return env
+
+    def _bradient_routes(self, kind):
+        def press(window):
+            self.click(*bradient_button(window.frame, kind))
+        return {"Qt's title-bar button": press}
+
+
+class WestonDesktop(WaylandDesktop):
+    """weston (its X11 back end). Where its windows are, what they are
+    called and whose they are is read from weston's scene graph, which only
+    a compositor started with --debug gives out."""
+
+    name = "weston"
+
+    def start_compositor(self):
+        # No input method: weston's own would put an on-screen keyboard over
+        # the windows whenever a text field takes the focus. No panel
+        # either: nothing to launch by a stray click.
+        config = os.path.join(self.home, "weston.ini")
+        with open(config, "w") as ini:
+            ini.write("[input-method]\npath=\n[shell]\npanel-position=none\n")
+        self.start_process("weston", [
+            "weston", "--backend=x11-backend.so", "--use-pixman", "--debug", "--idle-time=0",
+            f"--config={config}", f"--socket={self.socket}",
+            f"--width={self.screen[0]}", f"--height={self.screen[1]}"], self.x_env)
+        wait_for("weston to show its desktop", self.scene_graph,
+                 lambda out: "background for output" in out)
+
+    def scene_graph(self):
+        # weston-debug streams until its connection closes: take one graph.
+        return self.run(["timeout", "-s", "INT", "3", "weston-debug", "scene-graph"],
+                        check=False)
+
+    def windows(self, pid):
+        return [view for view in parse_scene_graph(self.scene_graph()) if view.props["pid"] == pid]
+
+    def minimise_routes(self, window):
+        return self._bradient_routes("minimise")
+
+    def maximise_routes(self, window):
+        def double_click(w):
+            self.click(w.frame[0] + 40, w.frame[1] + 15, repeat=2)
+        return dict(self._bradient_routes("maximise"), **{"title double-click": double_click})
+
+    def close(self, window):
+        self.click(*bradient_button(window.frame, "close"))
+
+
+_VIEW_HEAD = re.compile(r"View \d+ \(role xdg_toplevel, PID (\d+), surface ID (\d+), "
+                        r"top-level window '(.*)' of (.*), 0x[0-9a-f]+\):$")
+_VIEW_PLACE = re.compile(r"position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
+
+
+def parse_scene_graph(text):
+    """The top-level views of a weston scene graph, topmost first (weston
+    lists no minimised ones)."""
+    views, head = [], None
+    for line in text.splitlines():
+        line = line.strip()
+        if line.startswith("Layer "):
+            head = None
+        match = _VIEW_HEAD.match(line)
+        if match:
+            head = match
+            continue
+        place = _VIEW_PLACE.match(line)
+        if head and place:
+            x1, y1, x2, y2 = (int(v) for v in place.groups())
+            frame = (x1, y1, x2 - x1, y2 - y1)
+            views.append(Window(int(head.group(2)), head.group(3), bradient_client(frame), frame,
+                                props={"pid": int(head.group(1)), "app_id": head.group(4)}))
+            head = None
+    return views
+
+
+class KWinDesktop(WaylandDesktop):
+    """KWin (kwin_wayland, nested in the Xvfb). Its windows are read, and
+    minimised and maximised as KWin's own commands do, through KWin's
+    scripting interface on the session bus; a script's print() goes to
+    KWin's log, where the reply is read back."""
+
+    name = "kwin"
+    scripts = 0  # scripts run so far
+
+    def start_compositor(self):
+        kwin = shutil.which("kwin_wayland")
+        # The installed binary may carry a file capability that the kernel
+        # refuses to a root process ("Operation not permitted"); a copy of it,
+        # under the same name, has none.
+        copy = os.path.join(self.home, "bin", "kwin_wayland")
+        os.makedirs(os.path.dirname(copy))
+        shutil.copy(kwin, copy)
+        # QPainter compositing: the Xvfb has no GPU to spend GL on.
+        env = dict(self.x_env, QT_LOGGING_RULES="kwin_scripting=true", KWIN_COMPOSE="Q")
+        self.kwin_log = self._log("kwin")
+        self.start_process("kwin", [
+            copy, "--x11-display", env["DISPLAY"], "--socket", self.socket, "--no-lockscreen",
+            "--no-global-shortcuts", "--no-kactivities",
+            "--width", str(self.screen[0]), "--height", str(self.screen[1])], env)
+        wait_for("KWin's scripting interface", lambda: self.script("print('up')"),
+                 lambda out: out == ["up"], timeout=60)
+
+    def script(self, body):
+        """Runs a KWin script; returns the lines it printed."""
+        self.scripts += 1
+        mark = f"kavlo-{self.scripts}:"
+        path = os.path.join(self.home, f"script-{self.scripts}.js")
+        with open(path, "w") as js:
+            # Sent in URI form: plain ASCII, whatever KWin's log quotes.
+            js.write("function say(text) { print('%s' + encodeURIComponent(text)); }\n"
+                     % mark + body.replace("print(", "say("))
+        self.run(["gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
+                  "/Scripting", "--method", "org.kde.kwin.Scripting.loadScript", path,
+                  f"kavlo{self.scripts}"])
+        self.run(["gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
+                  "/Scripting", "--method", "org.kde.kwin.Scripting.start"])
+
+        def said():
+            with open(self.kwin_log, errors="replace") as log:
+                return [urllib.parse.unquote(line.split(mark, 1)[1].strip().strip('"'))
+                        for line in log if mark in line]
+        return wait_for(f"KWin script {path} to print", said, bool, timeout=10)
+
+    WINDOWS_JS = """
+var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
+var out = [];
+for (var i = 0; i < list.length; i++) {
+    var w = list[i];
+    if (w.pid != %d) continue;
+    var f = w.frameGeometry, c = w.clientGeometry || f;
+    out.push({key: w.internalId.toString(), title: w.caption, minimised: w.minimized,
+              frame: [f.x, f.y, f.width, f.height], client: [c.x, c.y, c.width, c.height]});
+}
+print(JSON.stringify(out));
+"""
+
+    def windows(self, pid):
+        found = json.loads(self.script(self.WINDOWS_JS % pid)[0])
+        shown = [w for w in found if not w["minimised"]]
+        # Wayland's shell tells a compositor nothing of modality: KWin's
+        # flag says nothing here.
+        return [Window(w["key"], w["title"], w["client"], w["frame"]) for w in shown]
+
+    def _command(self, js):
+        def act(window):
+            self.script("""
+var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
+for (var i = 0; i < list.length; i++)
+    if (list[i].internalId.toString() == "%s") { var w = list[i]; %s }
+print('done');
+""" % (window.key, js))
+        return act
+
+    def minimise_routes(self, window):
+        return {"KWin's minimise": self._command("w.minimized = true;")}
+
+    def maximise_routes(self, window):
+        return {"KWin's maximise": self._command("w.setMaximize(true, true);")}
+
+    def close(self, window):
+        self._command("w.closeWindow();")(window)
+
+
+class MutterDesktop(WaylandDesktop):
+    """mutter (nested, Wayland only) on the session bus it needs. mutter
+    tells no client where windows are, so every new window is placed in
+    the middle of the screen (mutter's own setting, through GSettings' key
+    file store), and the program's shown windows and their sizes are read
+    from its accessibility tree. Whether a dialog is really on the screen
+    shows when it is used: a click on its button lands on it or not."""
+
+    name = "mutter"
+    places = {}  # (window, size): frame, as the last look found them
+
+    def start_compositor(self):
+        settings = os.path.join(self.home, "config", "glib-2.0", "settings")
+        os.makedirs(settings)
+        with open(os.path.join(settings, "keyfile"), "w") as keyfile:
+            keyfile.write("[org/gnome/mutter]\ncenter-new-windows=true\n")
+        env = dict(self.x_env, GSETTINGS_BACKEND="keyfile",
+                   MUTTER_DEBUG_DUMMY_MODE_SPECS="{}x{}".format(*self.screen))
+        self.start_process("mutter", ["mutter", "--nested", "--wayland", "--no-x11",
+                                      "--wayland-display", self.socket], env)
+        wait_for("mutter's socket", lambda: os.path.exists(
+            os.path.join(self.env["XDG_RUNTIME_DIR"], self.socket)), bool, timeout=60)
+
+    def program_env(self):
+        # Qt 6.8 draws GNOME's own title bars (adwaita) when it is told that
+        # the desktop is GNOME; unset, both Qt 6.4 and 6.8 draw bradient,
+        # whose buttons the routes know.
+        env = super().program_env()
+        env.pop("XDG_CURRENT_DESKTOP", None)
+        return env
+
+    def windows(self, pid):
+        import pyatspi
+        app = _application(pid)
+        found = []
+        for top in (app or []):
+            if top is None or not top.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            box = top.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+            left, top_margin, right, bottom = BRADIENT_MARGINS
+            size = (box.width + left + right, box.height + top_margin + bottom)
+            frame = self.places.get((top.path, size)) or self._place(size)
+            found.append(Window(top.path, top.name, bradient_client(frame), frame))
+        # A window shown again may be placed anew.
+        self.places = {(w.key, w.frame[2:]): w.frame for w in found}
+        return found
+
+    def _place(self, size):
+        """The frame of a window of this size: in the middle of the screen,
+        or, where mutter shows a window again, at the top left corner;
+        which of them is told by a screenshot, where Qt's title bar shows
+        its close button (a cross darker than both its sides)."""
+        width, height = size
+        places = [((self.screen[0] - width) // 2, (self.screen[1] - height) // 2), (0, 0)]
+        probes = []
+        for x, y in places:
+            cx, cy = bradient_button((x, y, width, height), "close")
+            probes += [(cx, cy), (cx - 11, cy), (cx + 12, cy)]
+        path = os.path.join(self.home, "probe.png")
+        self.run(["import", "-window", "root", path], x=True)
+        out = self.run(["convert", path, "-format",
+                        " ".join(f"%[fx:int(255*p{{{x},{y}}}.intensity)]" for x, y in probes),
+                        "info:"])
+        levels = [int(v) for v in out.split()]
+        for number, (x, y) in enumerate(places):
+            cross, before, after = levels[3 * number:3 * number + 3]
+            if cross + 60 < min(before, after):  # dimmer on an inactive window
+                return x, y, width, height
+        raise StepFailed(f"no window of {width}×{height} seen at {places}")
+
+    def minimise_routes(self, window):
+        # Qt's own button, and mutter's key (Super+H).
+        return dict(self._bradient_routes("minimise"), **{
+            "mutter's key": lambda w: (self.focus(w, (10, 10)), self.key("super+h"))})
+
+    def maximise_routes(self, window):
+        def double_click(w):
+            self.click(w.frame[0] + 40, w.frame[1] + 15, repeat=2)
+        return dict(self._bradient_routes("maximise"), **{
+            "title double-click": double_click,
+            "mutter's key": lambda w: (self.focus(w, (10, 10)), self.key("super+Up"))})
+
+    def close(self, window):
+        self.click(*bradient_button(window.frame, "close"))
+
+
+def _application(pid):
+    """The AT-SPI application node of a process, or None."""
+    import pyatspi
+    for app in pyatspi.Registry.getDesktop(0):
         try:
-            return tuple(int(fields[key]) for key in
-                         ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
-        except (KeyError, ValueError):
-            raise StepFailed(f"xwininfo -id {self.id} said: {out.strip()}")
+            if app is not None and app.get_process_id() == pid:
+                app.clear_cache()
+                return app
+        except Exception:
+            continue
+    return None
 
-    def prop(self, name):
-        return self.desktop.run(["xprop", "-id", str(self.id), name])
 
-    def frame_extents(self):
-        """(left, right, top, bottom) of the window manager's decoration."""
-        out = self.prop("_NET_FRAME_EXTENTS")
-        if "=" not in out:
-            raise StepFailed(f"no frame extents on {self!r}: {out.strip()}")
-        return tuple(int(v) for v in out.split("=")[1].split(","))
+DESKTOPS = {
+    "openbox": lambda logs, **kw: X11Desktop(logs, "openbox", **kw),
+    "metacity": lambda logs, **kw: X11Desktop(logs, "metacity", **kw),
+    "fluxbox": lambda logs, **kw: X11Desktop(logs, "fluxbox", **kw),
+    "weston": WestonDesktop,
+    "kwin": KWinDesktop,
+    "mutter": MutterDesktop,
+}
 
-    def states(self):
-        out = self.prop("_NET_WM_STATE")
-        return set(v.strip() for v in out.split("=")[1].split(",")) if "=" in out else set()
 
-    def is_viewable(self):
-        return "IsViewable" in self.desktop.run(["xwininfo", "-id", str(self.id)], check=False)
-
-    def activate(self):
-        """Asks the window manager to give this window the focus, and waits for it."""
-        self.desktop.run(["xdotool", "windowactivate", str(self.id)], check=False)
-        wait_for(f"{self!r} to become the active window",
-                 lambda: self.desktop.run(["xdotool", "getactivewindow"], check=False).strip(),
-                 lambda active: active == str(self.id), timeout=10)
-
-    def close_politely(self):
-        """A close through the window manager (WM_DELETE_WINDOW to the program)."""
-        self.desktop.run(["wmctrl", "-i", "-c", hex(self.id)])
-
+# --- the program -------------------------------------------------------------------
 
 class Program:
-    """One running instance of the program under test."""
+    """One running instance of the program under test on a desktop."""
 
     def __init__(self, desktop, argv, log_path, extra_env=None):
         self.desktop = desktop
-        env = dict(desktop.env)
-        env.update({
-            "QT_QPA_PLATFORM": "xcb",
-            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-        })
+        env = desktop.program_env()
         env.update(extra_env or {})
         self.log_path = log_path
         self.proc = spawn(argv, log_path, env=env)
@@ -354,40 +837,49 @@ class Program:
             raise StepFailed(f"the program (PID {self.proc.pid}) still runs after "
                              f"{timeout:g} s; its windows: {self.windows()}")
 
-    def stderr_tail(self, lines=20):
+    def alive(self):
+        if self.proc.poll() is not None:
+            raise Hopeless(f"the program ended with {self.proc.returncode}:\n"
+                           + self.stderr())
+
+    def stderr(self):
         try:
             with open(self.log_path, errors="replace") as log:
-                return "".join(log.readlines()[-lines:])
+                return log.read()
         except OSError:
             return ""
+
+    def stderr_tail(self, lines=20):
+        return "".join(self.stderr().splitlines(True)[-lines:])
 
     # --- windows -----------------------------------------------------------
 
     def windows(self):
         """The program's visible top-level windows."""
-        if self.proc.poll() is not None:
-            return []
-        out = self.desktop.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                str(self.proc.pid)], check=False)
-        found = []
-        for line in out.split():
-            window = Window(self.desktop, int(line))
-            if window.is_viewable():
-                found.append(window)
-        return found
+        self.alive()
+        return self.desktop.windows(self.proc.pid)
 
-    def window_titled(self, title, timeout=DEFAULT_WAIT):
-        """Waits for exactly one visible window with this exact title."""
-        def titled():
-            return [w for w in self.windows() if w.title() == title]
+    def window_titled(self, title, timeout=DEFAULT_WAIT, besides=()):
+        """Waits for exactly one visible window with this exact title, other
+        than the windows whose keys are in besides."""
         found = wait_for(f"one window titled {title!r} (PID {self.proc.pid})",
-                         lambda: (titled(), self.windows()),
+                         lambda: ([w for w in self.windows()
+                                   if w.title == title and w.key not in besides],
+                                  self.windows()),
                          lambda seen: len(seen[0]) == 1, timeout=timeout)
         return found[0][0]
 
-    def no_window_titled(self, title, timeout=DEFAULT_WAIT):
-        wait_for(f"no visible window titled {title!r}",
-                 self.windows, lambda ws: all(w.title() != title for w in ws), timeout=timeout)
+    def window(self, key):
+        """The visible window with this key now, or StepFailed."""
+        for window in self.windows():
+            if window.key == key:
+                return window
+        raise StepFailed(f"no visible window {key}; the program's: {self.windows()}")
+
+    def no_window_titled(self, title, timeout=DEFAULT_WAIT, besides=()):
+        wait_for(f"no visible window titled {title!r}", self.windows,
+                 lambda ws: all(w.title != title or w.key in besides for w in ws),
+                 timeout=timeout)
 
     # --- the accessibility tree ----------------------------------------------
 
@@ -396,9 +888,9 @@ class Program:
         import pyatspi
 
         def find():
-            desktop = pyatspi.Registry.getDesktop(0)
+            self.alive()
             names = []
-            for app in desktop:
+            for app in pyatspi.Registry.getDesktop(0):
                 if app is None:
                     continue
                 try:
@@ -431,15 +923,20 @@ class Program:
         walk(root, None, 0)
         return found
 
+    def top_levels(self):
+        """The program's top-level accessibles (its windows)."""
+        return [child for child in self.app() if child is not None]
+
     def find(self, role, name=None, window=None, starts=None):
-        """Accessible objects with the given role name ('push button', 'label'
-        …, or a set of them) and name (exact) or name prefix, optionally
-        within one top-level window (given by its accessible name)."""
-        roles = {role} if isinstance(role, str) else set(role)
+        """Accessible objects with one of the given roles (names of pyatspi's
+        role constants, as in texts.PUSH_BUTTON) and name (exact) or name
+        prefix, optionally within one top-level window (given by its
+        accessible name)."""
+        roles = role_constants(role)
         hits = []
         for node, top in self.nodes():
             try:
-                if node.getRoleName() not in roles:
+                if node.getRole() not in roles:
                     continue
                 if window is not None and top != window:
                     continue
@@ -452,6 +949,13 @@ class Program:
                 continue
         return hits
 
+    def find_one(self, role, name, window=None):
+        hits = self.find(role, name, window)
+        if len(hits) != 1:
+            raise StepFailed(f"{len(hits)} accessibles {role} named {name!r}"
+                             + (f" in {window!r}" if window else ""))
+        return hits[0]
+
     def describe_tree(self):
         """Role and name of every accessible, for a failure message."""
         lines = []
@@ -463,191 +967,41 @@ class Program:
         return "\n".join(lines)
 
 
+def role_constants(names):
+    """pyatspi's role constants of these names; the names a release does not
+    have are skipped, so that a renamed role is found by either name."""
+    import pyatspi
+    found = {getattr(pyatspi, name) for name in names if hasattr(pyatspi, name)}
+    if not found:
+        raise StepFailed(f"pyatspi has none of the roles {names}")
+    return found
+
+
 def text_of(node):
     """The text a screen reader reads from a text-bearing accessible."""
     return node.queryText().getText(0, -1)
 
 
-# --- Wayland ------------------------------------------------------------------
-#
-# weston runs with its X11 back end inside a private Xvfb, so that real X
-# input (xdotool) reaches it as Wayland input: a headless weston has no input
-# devices. Its output fills the Xvfb screen at 0,0, so screen and compositor
-# coordinates are the same. Where its windows are, what they are called and
-# whose they are is read from weston's scene graph (weston-debug), which only
-# a compositor started with --debug gives out.
-
-WAYLAND_SCREEN = (1024, 768)
-OUTSIDE = 32  # X screen below weston's output
-
-# Qt's own title bar on Wayland ("bradient"): a 30-pixel title bar, a
-# 3-pixel border, and three 18-pixel buttons at the right, 5 pixels apart,
-# 8 pixels in from the border.
-BRADIENT_MARGINS = (3, 30, 3, 3)  # left, top, right, bottom
-BRADIENT_BUTTONS = {"close": 0, "maximise": 1, "minimise": 2}
+def extents(node, window=None):
+    """(x, y, width, height) of an accessible, relative to the client area
+    of window if given. On Wayland no client knows where its windows are,
+    so Qt gives the place within the window there."""
+    import pyatspi
+    wayland = "WAYLAND_DISPLAY" in os.environ
+    box = node.queryComponent().getExtents(
+        pyatspi.WINDOW_COORDS if wayland else pyatspi.DESKTOP_COORDS)
+    if window is None or wayland:
+        return box.x, box.y, box.width, box.height
+    return box.x - window.client[0], box.y - window.client[1], box.width, box.height
 
 
-class View:
-    """A top-level window as weston's scene graph shows it."""
-
-    def __init__(self, pid, surface, title, app_id, rect):
-        self.pid, self.surface, self.title, self.app_id = pid, surface, title, app_id
-        self.x, self.y, self.width, self.height = rect
-
-    def __repr__(self):
-        return (f"<view {self.surface} {self.title!r} of {self.app_id} (PID {self.pid}) "
-                f"{self.width}×{self.height} at {self.x},{self.y}>")
-
-    def client_origin(self):
-        return self.x + BRADIENT_MARGINS[0], self.y + BRADIENT_MARGINS[1]
-
-    def client_size(self):
-        left, top, right, bottom = BRADIENT_MARGINS
-        return self.width - left - right, self.height - top - bottom
-
-    def title_button(self, which):
-        """Centre of a title-bar button on the screen."""
-        right = self.x + self.width - BRADIENT_MARGINS[2]
-        centre = right - 8 - 9 - BRADIENT_BUTTONS[which] * (18 + 5)
-        return centre, self.y + BRADIENT_MARGINS[1] // 2
+def has_state(node, name):
+    """Whether an accessible has the state of this pyatspi constant name."""
+    import pyatspi
+    return node.getState().contains(getattr(pyatspi, name))
 
 
-_VIEW_HEAD = re.compile(r"View \d+ \(role xdg_toplevel, PID (\d+), surface ID (\d+), "
-                        r"top-level window '(.*)' of (.*), 0x[0-9a-f]+\):$")
-_VIEW_PLACE = re.compile(r"position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
-
-
-def parse_scene_graph(text):
-    """The top-level views of a weston scene graph, topmost first (weston
-    lists no minimised ones)."""
-    views, head = [], None
-    for line in text.splitlines():
-        line = line.strip()
-        if line.startswith("Layer "):
-            head = None
-        match = _VIEW_HEAD.match(line)
-        if match:
-            head = match
-            continue
-        place = _VIEW_PLACE.match(line)
-        if head and place:
-            x1, y1, x2, y2 = (int(v) for v in place.groups())
-            views.append(View(int(head.group(1)), int(head.group(2)), head.group(3),
-                              head.group(4), (x1, y1, x2 - x1, y2 - y1)))
-            head = None
-    return views
-
-
-class WaylandDesktop(Desktop):
-    """Xvfb, a session bus and weston (X11 back end), all private to one
-    test run. The X display serves only to feed weston input and to take
-    screenshots; the program under test sees no X display."""
-
-    def start(self):
-        runtime = self._prepare("kavlo-e2e-wl-")
-        display = self._start_xvfb(WAYLAND_SCREEN[0], WAYLAND_SCREEN[1] + OUTSIDE)
-        env = self._start_bus(self._base_env(runtime))
-
-        # No input method: weston's own would put an on-screen keyboard over
-        # the windows whenever a text field takes the focus.
-        config = os.path.join(self.home, "weston.ini")
-        with open(config, "w") as ini:
-            # No panel either: nothing to launch by a stray click.
-            ini.write("[input-method]\npath=\n[shell]\npanel-position=none\n")
-        socket = "kavlo-e2e"
-        weston = spawn(
-            ["weston", "--backend=x11-backend.so", "--use-pixman", "--debug", "--idle-time=0",
-             f"--config={config}", f"--socket={socket}",
-             f"--width={WAYLAND_SCREEN[0]}", f"--height={WAYLAND_SCREEN[1]}"],
-            self._log("weston"), env=dict(env, DISPLAY=display))
-        self.procs.append(weston)
-        # Clients (the program, weston-debug) see the compositor, not X.
-        env["WAYLAND_DISPLAY"] = socket
-        self.env = env
-        self.x_env = dict(env, DISPLAY=display)
-        del self.x_env["WAYLAND_DISPLAY"]
-        wait_for("weston to show its desktop",
-                 lambda: self.run(["weston-debug", "scene-graph"], check=False, timeout=5),
-                 lambda out: "background for output" in out)
-
-        # weston follows the X pointer only once it has entered weston's
-        # window: a pointer that starts inside it clicks where weston last
-        # saw it. Hence a strip of X screen below the output, to enter from.
-        self.xdotool("mousemove", 5, WAYLAND_SCREEN[1] + OUTSIDE // 2, "sleep", 0.1,
-                     "mousemove", WAYLAND_SCREEN[0] // 2, WAYLAND_SCREEN[1] // 2)
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = env["DBUS_SESSION_BUS_ADDRESS"]
-        return self
-
-    def run(self, argv, check=True, timeout=DEFAULT_WAIT, x=False):
-        """Runs a short client: of the compositor (weston-debug), or with
-        x=True of the X server under it (xdotool, import)."""
-        argv = list(argv)
-        if argv[0] == "weston-debug":
-            # It streams until its connection closes: take one graph.
-            argv = ["timeout", "-s", "INT", "3"] + argv
-        done = subprocess.run(argv, env=self.x_env if x else self.env,
-                              capture_output=True, timeout=timeout)
-        if check and done.returncode != 0:
-            raise StepFailed(f"{' '.join(argv)} failed ({done.returncode}): "
-                             f"{done.stderr.decode(errors='replace').strip()}")
-        return done.stdout.decode("utf-8", errors="replace")
-
-    def views(self):
-        return parse_scene_graph(self.run(["weston-debug", "scene-graph"], check=False))
-
-    def xdotool(self, *args):
-        self.run(["xdotool"] + [str(a) for a in args], x=True)
-
-    def screenshot(self, target, path, frame=True):
-        """Saves the screen ('root') or a view's rectangle as PNG; returns its size."""
-        if target == "root":
-            self.run(["import", "-window", "root", path], x=True)
-        else:
-            self.run(["import", "-window", "root", "-crop",
-                      f"{target.width}x{target.height}+{target.x}+{target.y}", "+repage", path],
-                     x=True)
-        width, height = self.run(["identify", "-format", "%w %h", path]).split()
-        return int(width), int(height)
-
-
-class WaylandProgram(Program):
-    """One instance of the program on the Wayland desktop: no X display in
-    its environment and no platform forced, as in a Wayland session."""
-
-    def __init__(self, desktop, argv, log_path, extra_env=None):
-        self.desktop = desktop
-        env = dict(desktop.env)
-        env.pop("QT_QPA_PLATFORM", None)
-        env.pop("DISPLAY", None)
-        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        env.update(extra_env or {})
-        self.log_path = log_path
-        self.proc = spawn(argv, log_path, env=env)
-        self._app = None
-
-    def windows(self):
-        """The program's mapped top-level views, topmost first."""
-        if self.proc.poll() is not None:
-            return []
-        return [view for view in self.desktop.views() if view.pid == self.proc.pid]
-
-    def window_titled(self, title, timeout=DEFAULT_WAIT):
-        found = wait_for(f"one view titled {title!r} (PID {self.proc.pid})",
-                         lambda: ([v for v in self.windows() if v.title == title], self.windows()),
-                         lambda seen: len(seen[0]) == 1, timeout=timeout)
-        return found[0][0]
-
-    def no_window_titled(self, title, timeout=DEFAULT_WAIT):
-        wait_for(f"no view titled {title!r}", self.windows,
-                 lambda views: all(v.title != title for v in views), timeout=timeout)
-
-    def stderr(self):
-        try:
-            with open(self.log_path, errors="replace") as log:
-                return log.read()
-        except OSError:
-            return ""
-
+# --- scripts ------------------------------------------------------------------------
 
 def script_arguments(description, add_arguments=None):
     """Reads what every end-to-end script is given: the built program and
@@ -657,6 +1011,11 @@ def script_arguments(description, add_arguments=None):
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--program", required=True, help="the built program")
     parser.add_argument("--screenshots", required=True, help="where PNGs and logs go")
+    parser.add_argument("--desktop", default="openbox", choices=sorted(DESKTOPS),
+                        help="the window manager or compositor to run on")
+    parser.add_argument("--screen-reader", action="store_true",
+                        help="tell the program through the accessibility bus, as a "
+                             "screen reader's desktop does, instead of by its own switch")
     if add_arguments:
         add_arguments(parser)
     args, rest = parser.parse_known_args()
@@ -666,6 +1025,11 @@ def script_arguments(description, add_arguments=None):
     args.program = os.path.abspath(args.program)
     args.screenshots = os.path.abspath(args.screenshots)
     return args, rest
+
+
+def make_desktop(args):
+    return DESKTOPS[args.desktop](os.path.join(args.screenshots, "logs"),
+                                  screen_reader=args.screen_reader)
 
 
 def run_tests(module_name, rest):

@@ -23,7 +23,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import StepFailed, wait_for  # noqa: E402
 
-TITLE = "KavloTRIMESK 1.0"
+from texts import TITLE  # noqa: E402
+
+# A request in libwayland's protocol trace: the object is written
+# "xdg_toplevel@15" up to libwayland 1.22 and "xdg_toplevel#15" from 1.23
+# on, so any separator is taken.
+APP_ID_CALL = re.compile(r'xdg_toplevel\W\d+\.set_app_id\("([^"]*)"\)')
 
 
 class DesktopIdentity(unittest.TestCase):
@@ -41,7 +46,7 @@ class DesktopIdentity(unittest.TestCase):
         os.makedirs(cls.logs, exist_ok=True)
 
     def test_x11_window_class_is_the_startup_wm_class(self):
-        desktop = harness.Desktop(os.path.join(self.logs, "x11"))
+        desktop = harness.X11Desktop(os.path.join(self.logs, "x11"))
         program = None
         try:
             desktop.start()
@@ -50,7 +55,8 @@ class DesktopIdentity(unittest.TestCase):
             main = program.window_titled(TITLE)
             # WM_CLASS holds the instance name (the file name the program was
             # started by) and the class, which names the program.
-            names = re.findall(r'"([^"]*)"', main.prop("WM_CLASS"))
+            names = re.findall(r'"([^"]*)"',
+                               desktop.run(["xprop", "-id", str(main.key), "WM_CLASS"]))
             self.assertEqual(names[1:], [self.wm_class], f"WM_CLASS is {names}")
         finally:
             if program is not None:
@@ -82,7 +88,7 @@ class DesktopIdentity(unittest.TestCase):
                 if program.poll() is not None:
                     raise StepFailed(f"the program ended with {program.returncode}")
                 with open(log, errors="replace") as text:
-                    return re.findall(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', text.read())
+                    return APP_ID_CALL.findall(text.read())
             ids = wait_for("the main window's app id", app_ids, lambda seen: seen)
             self.assertEqual(set(ids), {self.desktop_id})
         finally:

@@ -1,56 +1,39 @@
 #!/usr/bin/python3
-"""End-to-end tests: the built program in its own process on a private X
-desktop, used only through X input and read through window titles and the
-accessibility tree, as a user and a screen reader see it.
+"""End-to-end tests: the built program in its own process on a private
+desktop (an X11 window manager or a Wayland compositor), used only through
+X input and read through its windows and the accessibility tree, as a user
+and a screen reader see it.
 
-    test_kavlotrimesk.py --program build/src/kavlotrimesk --screenshots DIR [unittest options]
+    test_kavlotrimesk.py --program build/src/kavlotrimesk --screenshots DIR
+                         [--desktop openbox|metacity|fluxbox|weston|kwin|mutter]
+                         [--screen-reader] [unittest options]
 
-Each scenario is a row of the table SCENARIOS: a name and a list of steps,
-run against a freshly started program.
+Each scenario is a row of the table SCENARIOS: a name, a list of steps run
+against a freshly started program, and the desktops it runs on.
 """
 
 import os
 import re
 import sys
-import time
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import StepFailed, text_of, wait_for  # noqa: E402
+from harness import StepFailed, extents, has_state, holds_for, text_of, wait_for  # noqa: E402
+from texts import (  # noqa: E402
+    ABOUT, ABOUT_OK, ABOUT_OK_RECT, ABOUT_SIZE, APP_ID, BOX_OK, BUTTON, BUTTON_RECT, C42, C388,
+    C7389, CLIENT_SIZE, DESCRIPTIONS, FIELD, FIELD_RECT, FIELD_ROLES, FOCUS_SPOT, LABEL,
+    MAIN_PLACE, PUSH_BUTTON, REJECTION, TITLE, TITLE_PREFIX, ZERO, centre)
 
-TITLE = "KavloTRIMESK 1.0"
-TITLE_PREFIX = "KavloTRIMESK 1.0 - číslo "
-REJECTION = "Zadané číslo musí byť v rozsahu 0 až 1 000 000 000!"
-FIELD = "Suma v Sk (Slovenských korunách)"
-BUTTON = "ROZDELIŤ SUMU"
-ABOUT = "About"
-ABOUT_OK = "O.K."
-DESCRIPTIONS = [
-    "Päťtisíckorunáčky:", "Tisíckorunáčky:", "Päťstokorunáčky:", "Dvestokorunáčky:",
-    "Stokorunáčky:", "Päťdesiatkorunáčky:", "Dvadsaťkorunáčky:", "Desaťkorunáčky:",
-    "Päťkorunáčky:", "Dvojkorunáčky:", "Korunáčky:",
-]
-FIELD_ROLES = {"text", "entry", "spin button"}
-APP_ID = "org.example.KavloTrimesk"  # the desktop entry's id
-
-# The main window's client area lies below the menu bar.
-CLIENT_SIZE = (443, 252)
-MAIN_PLACE = (202, 125)
-FIELD_RECT = (32 + 220, 16 + 4, 145, 22)        # inside the black panel
-BUTTON_RECT = (264 + 2, 208 + 2, 136, 24)       # inside its panel
-ABOUT_SIZE = (248, 144)
-ABOUT_OK_RECT = (168 + 2, 110 + 2, 63, 22)
-
-ZERO = (0,) * 11
-C7389 = (1, 2, 0, 1, 1, 1, 1, 1, 1, 2, 0)
-C42 = (0, 0, 0, 0, 0, 0, 2, 0, 0, 1, 0)
-
-
-def centre(rect, dx=0):
-    x, y, w, h = rect
-    return x + w // 2 + dx, y + h // 2
+EVERYWHERE = None
+X11 = {"openbox", "metacity", "fluxbox"}
+OPENBOX = {"openbox"}
+WAYLAND = {"weston", "kwin", "mutter"}
+# How long a window must keep its size after a maximise request: the
+# window manager's answer and the program's come within a few event loop
+# turns, which a loaded machine may stretch.
+SETTLE = 2.0
 
 
 def describe_long(text):
@@ -65,22 +48,31 @@ def split(amount, counts):
             ("shows", dict(title=TITLE_PREFIX + amount.lstrip("+"), counts=counts))]
 
 
+def refuse(amount):
+    """Steps: an amount out of range opens the rejection box."""
+    return [("type", amount), ("click_split",), ("message_box", REJECTION)]
+
+
 SCENARIOS = [
     ("start_up", [
-        ("main_window_placed",),
+        ("main_window_sized",),
         ("shows", dict(title=TITLE, field="0", counts=ZERO)),
         ("button_readable",),
-    ]),
+        ("stderr_clean",),
+    ], EVERYWHERE),
+    ("main_window_placed", [("main_window_placed",)], OPENBOX),
+    ("native_wayland", [("native_wayland",)], WAYLAND),
     ("split_7389", [
         ("type", "7389"),
         ("shows", dict(field="7389", title=TITLE, counts=ZERO)),
         ("click_split",),
         ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="7389")),
         ("screenshot", "main", "main-7389.png"),
-    ]),
+        ("stderr_clean",),
+    ], EVERYWHERE),
     ("split_further_amounts", [
         *split("4999", (0, 4, 1, 2, 0, 1, 2, 0, 1, 2, 0)),
-        *split("388", (0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1)),
+        *split("388", C388),
         *split("0", ZERO),
         *split("+5", (0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0)),
         # An eleventh digit is not taken: the field holds at most ten characters.
@@ -89,41 +81,57 @@ SCENARIOS = [
         ("click_split",),
         ("shows", dict(title=TITLE_PREFIX + "1000000000",
                        counts=(200000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0))),
-    ]),
+    ], OPENBOX),
     ("out_of_range_is_refused_in_a_modal_box", [
         *split("7389", C7389),
-        ("type", "1000000001"),
-        ("click_split",),
-        ("message_box", REJECTION),
+        *refuse("1000000001"),
         ("main_window_blocked",),
         ("press_ok",),
         ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="1000000001")),
-        ("type", "-5"),
-        ("click_split",),
-        ("message_box", REJECTION),
+        *refuse("-5"),
+        ("screenshot", "box", "message-box.png"),
         ("press_ok",),
         ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="-5")),
         # Too large for 32 bits: refused as well, not read as 0.
-        ("type", "9999999999"),
-        ("click_split",),
-        ("message_box", REJECTION),
+        *refuse("9999999999"),
         ("press_ok",),
         ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="9999999999")),
-    ]),
+        *split("388", C388),
+        ("stderr_clean",),
+    ], EVERYWHERE),
+    # A screen reader's press on the button goes through the accessibility
+    # interface, past the mouse and keyboard that the modal box holds.
+    ("accessible_press_opens_no_second_box", [
+        *split("7389", C7389),
+        *refuse("-5"),
+        ("accessible_press_opens_no_box",),
+        ("press_ok",),
+        ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="-5")),
+    ], {"openbox", "weston"}),
+    ("dialogs_report_themselves_modal", [
+        *split("7389", C7389),
+        *refuse("-5"),
+        ("dialog_modal", "box"),
+        ("press_ok",),
+        ("key", "ctrl+a"),
+        ("about_shown", None),
+        ("dialog_modal", "about"),
+        ("click_about_ok",),
+    ], {"openbox", "weston"}),
     ("enter_changes_nothing", [
         *split("7389", C7389),
         ("type", "100"),
         ("key", "Return"),
         ("input_settled",),
         ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="100")),
-    ]),
+    ], OPENBOX),
     ("up_steps_the_field_and_splits_nothing", [
         ("type", "41"),
         ("key", "Up"),
         ("shows", dict(field="42")),
         ("input_settled",),
         ("shows", dict(title=TITLE, counts=ZERO, field="42")),
-    ]),
+    ], OPENBOX),
     # A middle click pastes the X selection where it clicks, whole, and as a
     # step that leaves nothing to undo: the undo history of a long paste
     # would keep a copy of every character. BackSpace after Ctrl+Z shows
@@ -138,7 +146,7 @@ SCENARIOS = [
         ("key", "ctrl+z"),
         ("key", "BackSpace"),
         ("field_holds", 40001, "4"),
-    ]),
+    ], OPENBOX),
     ("about_box", [
         *split("7389", C7389),
         ("key", "ctrl+a"),
@@ -152,89 +160,75 @@ SCENARIOS = [
         ("click_about_ok",),
         ("key", "ctrl+a"),
         ("about_shown", "where_left"),
-        ("close_about_by_title_bar",),
+        ("close", "about"),
         ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="7389")),
-    ]),
+    ], OPENBOX),
+    ("about_box_opens_and_closes", [
+        *split("7389", C7389),
+        ("key", "ctrl+a"),
+        ("about_shown", None),
+        ("screenshot", "about", "about.png"),
+        ("click_about_ok",),
+        ("key", "ctrl+a"),
+        ("about_shown", None),
+        ("close", "about"),
+        ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="7389")),
+        ("stderr_clean",),
+    ], (X11 | WAYLAND) - OPENBOX),
+    # No window has a maximise in its design: none changes size by any
+    # maximise route of the desktop.
+    ("no_maximise_route_changes_a_size", [
+        *split("7389", C7389),
+        ("maximise_keeps_size", "main"),
+        ("key", "ctrl+a"),
+        ("about_shown", None),
+        ("maximise_keeps_size", "about"),
+        ("click_about_ok",),
+        *refuse("-5"),
+        ("maximise_keeps_size", "box"),
+        ("press_ok",),
+        ("key", "ctrl+k"),
+        ("exits", 0),
+        ("stderr_clean",),
+    ], EVERYWHERE),
+    # A modal dialog that the user hides by any route of the desktop comes
+    # back in front when the main window is clicked, and works: nothing of
+    # it leaves a program that takes no input.
+    ("minimised_about_box_comes_back", [
+        *split("7389", C7389),
+        ("key", "ctrl+a"),
+        ("about_shown", None),
+        ("minimise_then_back", "about"),
+        ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="7389")),
+        ("key", "ctrl+k"),
+        ("exits", 0),
+        ("stderr_clean",),
+    ], EVERYWHERE),
+    ("minimised_message_box_comes_back", [
+        *split("7389", C7389),
+        *refuse("-5"),
+        ("minimise_then_back", "box"),
+        ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="-5")),
+        ("key", "ctrl+k"),
+        ("exits", 0),
+        ("stderr_clean",),
+    ], EVERYWHERE),
     ("ctrl_k_ends_the_program", [
         ("key", "ctrl+k"),
         ("exits", 0),
-    ]),
-    ("window_manager_close_ends_the_program", [
+        ("stderr_clean",),
+    ], EVERYWHERE),
+    ("close_ends_the_program", [
         *split("7389", C7389),
-        ("close_main_by_window_manager",),
+        ("close", "main"),
         ("exits", 0),
-    ]),
+        ("stderr_clean",),
+    ], EVERYWHERE),
     # On a high-density screen the window keeps its design at twice the size.
     ("split_at_scale_2", [
         *split("7389", C7389),
         ("screenshot", "main", "main-7389-scale2.png"),
-    ], 2),
-]
-
-
-# The same program on a Wayland compositor (weston, with Qt's own title
-# bars). Where the windows appear is the compositor's choice there, so no
-# step checks a place; what it checks is that the program runs natively,
-# survives every title-bar button and writes no warnings.
-WAYLAND_SCENARIOS = [
-    ("start_up", [
-        ("native_wayland",),
-        ("shows", dict(title=TITLE, field="0", counts=ZERO)),
-        ("main_window_sized",),
-        ("stderr_clean",),
-    ]),
-    ("split_7389", [
-        *split("7389", C7389),
-        ("screenshot", "main", "wayland-main-7389.png"),
-        ("stderr_clean",),
-    ]),
-    ("out_of_range_is_refused_in_a_modal_box", [
-        *split("7389", C7389),
-        ("type", "-5"),
-        ("click_split",),
-        ("message_box", REJECTION),
-        ("dialog_stays_above_main", "box"),
-        ("screenshot", "box", "wayland-message-box.png"),
-        ("try_maximise", "box"),
-        ("try_minimise", "box"),
-        ("press_ok",),
-        ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="-5")),
-        ("stderr_clean",),
-    ]),
-    ("about_box", [
-        *split("7389", C7389),
-        ("key", "ctrl+a"),
-        ("about_shown",),
-        ("app_id",),
-        ("dialog_stays_above_main", "about"),
-        ("screenshot", "about", "wayland-about.png"),
-        ("try_maximise", "about"),
-        ("try_minimise", "about"),
-        ("click_about_ok",),
-        ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="7389")),
-        ("key", "ctrl+a"),
-        ("about_shown",),
-        ("close_by_title_bar", "about"),
-        ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="7389")),
-        ("stderr_clean",),
-    ]),
-    ("main_window_stays_unmaximised", [
-        ("try_maximise", "main"),
-        ("main_window_sized",),
-        *split("388", (0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1)),
-        ("stderr_clean",),
-    ]),
-    ("ctrl_k_ends_the_program", [
-        ("key", "ctrl+k"),
-        ("exits", 0),
-        ("stderr_clean",),
-    ]),
-    ("close_button_ends_the_program", [
-        *split("7389", C7389),
-        ("close_by_title_bar", "main"),
-        ("exits", 0),
-        ("stderr_clean",),
-    ]),
+    ], OPENBOX, 2),
 ]
 
 
@@ -248,43 +242,59 @@ class Run:
         self.scale = scale
         env = {"QT_SCALE_FACTOR": str(scale)} if scale != 1 else {}
         self.program = harness.Program(
-            desktop, [program_path],
-            os.path.join(desktop.log_dir, "program.log"), env)
-        self.main = self.program.window_titled(TITLE)
-        self.box = None
-        self.about = None
+            desktop, [program_path], os.path.join(desktop.log_dir, "program.log"), env)
+        self.main_key = self.program.window_titled(TITLE).key
         self.about_place = None
 
     # --- where things are ------------------------------------------------
 
+    @property
+    def main(self):
+        return self.program.window(self.main_key)
+
+    def dialog(self, which):
+        """The visible about box or message box, waited for."""
+        return self.program.window_titled(ABOUT if which == "about" else TITLE,
+                                          besides={self.main_key})
+
+    def window(self, which):
+        return self.main if which == "main" else self.dialog(which)
+
     def client_origin(self):
         """Screen position of the main window's client area (below the menu)."""
-        x, y, w, h = self.main.geometry()
+        x, y, w, h = self.main.client
         width, height = (size * self.scale for size in CLIENT_SIZE)
         menu = h - height
-        if w != width or menu < 0:
+        if w != width or menu <= 0:
             raise StepFailed(f"main window is {w}×{h}; expected {width} wide "
                              f"and a client area {height} high below a menu bar")
         return x, y + menu
 
-    def click(self, window_xy, point, designed=True):
-        """Clicks at `point` from `window_xy`; a designed point is in the
-        form's own pixels, which the screen's scale enlarges."""
-        x, y = window_xy
+    def click(self, origin, point, designed=True):
+        """Clicks at `point` from `origin`; a designed point is in the form's
+        own pixels, which the screen's scale enlarges."""
         scale = self.scale if designed else 1
-        self.desktop.run(["xdotool", "mousemove", str(x + point[0] * scale),
-                          str(y + point[1] * scale), "click", "1"])
+        self.desktop.click(origin[0] + point[0] * scale, origin[1] + point[1] * scale)
+
+    def focus_main(self):
+        """Gives the main window the keyboard, and waits until the program
+        knows (keys sent before would go elsewhere)."""
+        x, y = self.client_origin()
+        main = self.main
+        self.desktop.focus(main, (x - main.client[0] + FOCUS_SPOT[0],
+                                  y - main.client[1] + FOCUS_SPOT[1]))
+        wait_for("the main window to be active",
+                 lambda: [has_state(top, "STATE_ACTIVE") for top in self.program.top_levels()
+                          if top.name == main.title],
+                 lambda seen: seen == [True])
 
     def field(self):
-        fields = self.program.find(FIELD_ROLES, FIELD)
-        if len(fields) != 1:
-            raise StepFailed(f"{len(fields)} amount fields named {FIELD!r}")
-        return fields[0]
+        return self.program.find_one(FIELD_ROLES, FIELD)
 
     def counts(self):
         """The eleven counts as a screen reader reads them: the label named
         '<description> <count>', whose text is the count."""
-        labels = self.program.find("label")
+        labels = self.program.find(LABEL)
         found = []
         for description in DESCRIPTIONS:
             hits = [label for label in labels if label.name.startswith(description + " ")]
@@ -301,13 +311,10 @@ class Run:
         return tuple(found)
 
     def snapshot(self):
-        return {
-            "title": self.main.title(),
-            "field": text_of(self.field()),
-            "counts": self.counts(),
-        }
+        return {"title": self.main.title, "field": text_of(self.field()),
+                "counts": self.counts()}
 
-    # --- steps -------------------------------------------------------------
+    # --- steps: the main window -----------------------------------------------
 
     def step_shows(self, expected):
         want = dict(expected)
@@ -316,36 +323,53 @@ class Run:
         wait_for(f"the main window to show {want}", self.snapshot,
                  lambda seen: all(seen[key] == value for key, value in want.items()))
 
+    def step_main_window_sized(self):
+        wait_for("the main window's designed size", self.client_origin, bool)
+
     def step_main_window_placed(self):
-        x, y, _, _ = self.main.geometry()
-        left, _, top, _ = self.main.frame_extents()
+        main = self.main
         self.client_origin()  # checks the size
-        if (x - left, y - top) != MAIN_PLACE and (x, y) != MAIN_PLACE:
-            raise StepFailed(f"main window frame at {(x - left, y - top)}, client at "
-                             f"{(x, y)}; expected it at {MAIN_PLACE}")
+        if main.frame[:2] != MAIN_PLACE and main.client[:2] != MAIN_PLACE:
+            raise StepFailed(f"main window frame at {main.frame[:2]}, client at "
+                             f"{main.client[:2]}; expected it at {MAIN_PLACE}")
 
     def step_button_readable(self):
-        buttons = self.program.find("push button", BUTTON)
-        if len(buttons) != 1:
-            raise StepFailed(f"{len(buttons)} push buttons named {BUTTON!r}")
-        import pyatspi
-        box = buttons[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        ox, oy = self.client_origin()
-        seen = (box.x - ox, box.y - oy, box.width, box.height)
+        """The button, found by a screen reader, is where the form has it."""
+        button = self.program.find_one(PUSH_BUTTON, BUTTON)
+        x, y, w, h = extents(button, self.main)
+        menu = self.main.client[3] - CLIENT_SIZE[1] * self.scale
+        seen = (x, y - menu, w, h)
         if seen != BUTTON_RECT:
             raise StepFailed(f"the button is at {seen} in the client area, "
                              f"expected {BUTTON_RECT}")
 
+    def step_native_wayland(self):
+        """The program runs on Qt's Wayland plugin, with no X display."""
+        with open(f"/proc/{self.program.proc.pid}/maps") as maps:
+            plugins = set(re.findall(r"platforms/(libq[\w-]+)\.so", maps.read()))
+        if not any(p.startswith("libqwayland") for p in plugins) or "libqxcb" in plugins:
+            raise StepFailed(f"the program loaded the platform plugins {plugins}")
+        ids = {w.title: w.props.get("app_id", APP_ID) for w in self.program.windows()}
+        if set(ids.values()) != {APP_ID}:
+            raise StepFailed(f"the windows have the app ids {ids}; expected {APP_ID!r}")
+
+    def step_stderr_clean(self):
+        if self.program.proc.poll() is None:
+            self.step_input_settled()  # whatever the program says is said by now
+        said = self.program.stderr()
+        if said.strip():
+            raise StepFailed(f"the program wrote to its standard error:\n{said}")
+
     def step_type(self, text):
-        self.main.activate()
-        self.desktop.run(["xdotool", "key", "--delay", "20", "End"] + ["BackSpace"] * 12)
+        self.focus_main()
+        self.desktop.key("End", *["BackSpace"] * 12)
         wait_for("the amount field to be empty", lambda: text_of(self.field()),
                  lambda seen: seen == "")
-        self.desktop.run(["xdotool", "type", "--delay", "40", "--", text])
+        self.desktop.type(text)
 
     def step_key(self, key):
-        self.main.activate()
-        self.desktop.run(["xdotool", "key", key])
+        self.focus_main()
+        self.desktop.key(key)
 
     def step_input_settled(self):
         """Waits until the program has handled all input sent so far: one
@@ -369,9 +393,8 @@ class Run:
         path = os.path.join(self.desktop.home, "selection.txt")
         with open(path, "w") as selection:
             selection.write(text)
-        self.desktop.procs.append(harness.spawn(
-            ["xclip", "-quiet", "-selection", "primary", "-in", path],
-            os.path.join(self.desktop.log_dir, "xclip.log"), env=self.desktop.env))
+        self.desktop.start_process("xclip", ["xclip", "-quiet", "-selection", "primary",
+                                             "-in", path])
         wait_for("xclip to hold the selection",
                  lambda: describe_long(self.desktop.run(
                      ["xclip", "-selection", "primary", "-out"], check=False)),
@@ -387,333 +410,195 @@ class Run:
         end, where the selection is pasted."""
         x, y = self.client_origin()
         px, py = centre(FIELD_RECT, dx=-40)
-        self.desktop.run(["xdotool", "mousemove", str(x + px * self.scale),
-                          str(y + py * self.scale), "click", "2"])
-
-    def step_message_box(self, text):
-        title = self.main.title()
-        if title == TITLE:
-            raise StepFailed("the main window has the application title; "
-                             "split an amount first to tell the two windows apart")
-        self.box = self.program.window_titled(TITLE)
-        if "_NET_WM_STATE_MODAL" not in self.box.states():
-            raise StepFailed(f"the message box is not modal: {self.box.states()}")
-        self.check_box_contents(text)
-
-    def check_box_contents(self, text):
-        """The box holds the text and one button, OK (read through AT-SPI)."""
-        wait_for(f"a label {text!r} in the message box",
-                 lambda: [n.name for n in self.program.find("label", window=TITLE)],
-                 lambda names: text in names)
-        oks = self.program.find("push button", window=TITLE)
-        if [b.name for b in oks] != ["OK"]:
-            raise StepFailed(f"the message box has the buttons {[b.name for b in oks]}")
+        self.desktop.click(x + px * self.scale, y + py * self.scale, button=2)
 
     def step_main_window_blocked(self):
         """While the box is open, the user clicks into the field, deletes a
         character, types one and clicks the button; none of it may arrive."""
         origin = self.client_origin()
         self.click(origin, centre(FIELD_RECT, dx=-40))
-        self.desktop.run(["xdotool", "key", "--delay", "20", "End", "BackSpace", "7"])
+        self.desktop.key("End", "BackSpace", "7")
         self.click(origin, centre(BUTTON_RECT))
         # What follows (pressing OK in the box) is handled after this input,
         # so the closing box is the barrier after which the field is checked.
 
+    # --- steps: the dialogs ---------------------------------------------------------
+
+    def step_message_box(self, text):
+        if self.main.title == TITLE:
+            raise StepFailed("the main window has the application title; "
+                             "split an amount first to tell the two windows apart")
+        box = self.dialog("box")
+        if box.modal is not None:
+            wait_for("the message box to be modal", lambda: self.dialog("box").modal, bool)
+        wait_for(f"a label {text!r} in the message box",
+                 lambda: [n.name for n in self.program.find(LABEL, window=TITLE)],
+                 lambda names: text in names)
+        buttons = [b.name for b in self.program.find(PUSH_BUTTON, window=TITLE)]
+        if buttons != [BOX_OK]:
+            raise StepFailed(f"the message box has the buttons {buttons}")
+
     def step_press_ok(self):
-        import pyatspi
-        oks = self.program.find("push button", "OK", window=TITLE)
-        if len(oks) != 1:
-            raise StepFailed(f"{len(oks)} OK buttons in the message box")
-        box = oks[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        bx, by, bw, bh = self.box.geometry()
-        if not (bx <= box.x and box.x + box.width <= bx + bw
-                and by <= box.y and box.y + box.height <= by + bh):
-            raise StepFailed(f"OK at {box.x},{box.y} is not inside the box at {bx},{by} {bw}×{bh}")
-        self.click((box.x, box.y), (box.width // 2, box.height // 2), designed=False)
+        """Clicks OK where the box's own layout put it (read relative to the
+        box through AT-SPI)."""
+        box = self.dialog("box")
+        x, y, w, h = wait_for("the OK button in the box",
+                              lambda: extents(self.program.find_one(PUSH_BUTTON, BOX_OK, TITLE),
+                                              box),
+                              lambda seen: seen[2] > 0)
+        width, height = box.size
+        if not (0 <= x and x + w <= width and 0 <= y and y + h <= height):
+            raise StepFailed(f"OK at {x},{y} {w}×{h} is not inside the box's {width}×{height}")
+        self.click(box.client[:2], (x + w // 2, y + h // 2), designed=False)
         wait_for("the message box to close and no other to open",
-                 lambda: [w.title() for w in self.program.windows()],
-                 lambda titles: titles == [self.main.title()])
+                 lambda: [w for w in self.program.windows() if w.key != self.main_key],
+                 lambda others: others == [])
 
     def step_about_shown(self, where):
-        about = self.program.window_titled(ABOUT)
-        x, y, w, h = about.geometry()
-        if (w, h) != ABOUT_SIZE:
-            raise StepFailed(f"the about box is {w}×{h}, expected {ABOUT_SIZE}")
-        if "_NET_WM_STATE_MODAL" not in about.states():
-            raise StepFailed(f"the about box is not modal: {about.states()}")
-        if not self.program.find("push button", ABOUT_OK, window=ABOUT):
-            raise StepFailed(f"no push button {ABOUT_OK!r} in the about box:\n"
-                             + self.program.describe_tree())
+        about = self.dialog("about")
+        if about.size != ABOUT_SIZE:
+            raise StepFailed(f"the about box {about!r} is {about.size}, expected {ABOUT_SIZE}")
+        if about.modal is not None:
+            wait_for("the about box to be modal", lambda: self.dialog("about").modal, bool)
+        self.program.find_one(PUSH_BUTTON, ABOUT_OK, ABOUT)
+        x, y, w, h = about.frame
         if where == "centred":
-            left, right, top, bottom = about.frame_extents()
-            frame = (x - left, y - top, w + left + right, h + top + bottom)
-            off = (frame[0] + frame[2] / 2 - harness.SCREEN[0] / 2,
-                   frame[1] + frame[3] / 2 - harness.SCREEN[1] / 2)
+            off = (x + w / 2 - self.desktop.screen[0] / 2, y + h / 2 - self.desktop.screen[1] / 2)
             if abs(off[0]) > 3 or abs(off[1]) > 3:  # halves of odd sizes
-                raise StepFailed(f"the about box is not centred: its frame {frame} on a "
-                                 f"{harness.SCREEN} screen is off centre by {off}")
-        elif (x, y) != self.about_place:
-            raise StepFailed(f"the about box reopened at {x},{y}; it was left at "
-                             f"{self.about_place}")
-        self.about = about
-        self.about_place = (x, y)
+                raise StepFailed(f"the about box is not centred: its frame {about.frame} on "
+                                 f"a {self.desktop.screen} screen is off centre by {off}")
+        elif where == "where_left" and about.client[:2] != self.about_place:
+            raise StepFailed(f"the about box reopened at {about.client[:2]}; it was left "
+                             f"at {self.about_place}")
+        self.about_place = about.client[:2]
+
+    def step_dialog_modal(self, which):
+        """The dialog tells a screen reader that it is modal."""
+        name = ABOUT if which == "about" else TITLE
+        wait_for(f"the {which} to report itself modal",
+                 lambda: [has_state(top, "STATE_MODAL") for top in self.program.top_levels()
+                          if top.name == name],
+                 lambda seen: seen == [True])
+
+    def step_accessible_press_opens_no_box(self):
+        """A press of the button through its accessible action, as a screen
+        reader does, while the box is open: no second box comes."""
+        button = self.program.find_one(PUSH_BUTTON, BUTTON)
+        action = button.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        press = [i for i, name in enumerate(names) if name.lower() in ("press", "click")]
+        if not press:
+            raise StepFailed(f"the button has no press action: {names}")
+        action.doAction(press[0])
+        holds_for("one message box", lambda: [w for w in self.program.windows()
+                                              if w.key != self.main_key],
+                  lambda others: len(others) == 1, duration=SETTLE)
 
     def step_screenshot(self, which, name):
-        window = self.main if which == "main" else self.about
+        window = self.window(which)
+        # The pointer to the corner of the screen furthest from the window,
+        # so that neither the cursor nor a hover shows in the picture.
+        x, y, w, h = window.frame
+        width, height = self.desktop.screen
+        self.desktop.xdotool("mousemove", 2 if x + w // 2 > width // 2 else width - 2,
+                             2 if y + h // 2 > height // 2 else height - 2, "sleep", 0.3)
         path = os.path.join(self.shots, name)
-        # With the frame, so that the title shows too.
-        size = self.desktop.screenshot(window.id, path, frame=True)
-        _, _, w, h = window.geometry()
-        left, right, top, bottom = window.frame_extents()
-        framed = (w + left + right, h + top + bottom)
-        if size != framed:
-            raise StepFailed(f"screenshot {path} is {size}, the framed window {framed}")
+        size = self.desktop.screenshot(path, window.frame)
+        if size != window.frame[2:]:
+            raise StepFailed(f"screenshot {path} is {size}, the window {window.frame}")
 
     def step_click_about_ok(self):
-        x, y, _, _ = self.about.geometry()
-        self.click((x, y), centre(ABOUT_OK_RECT))
+        self.click(self.dialog("about").client[:2], centre(ABOUT_OK_RECT))
         self.program.no_window_titled(ABOUT)
 
     def step_drag_about(self, dx, dy):
         """Drags the about box by its title bar, as a user moves it."""
-        x, y, w, _ = self.about.geometry()
-        _, _, top, _ = self.about.frame_extents()
-        grab = (x + w // 3, y - top // 2)
-        path = [(grab[0] + dx * i // 8, grab[1] + dy * i // 8) for i in range(1, 9)]
-        argv = ["xdotool", "mousemove", str(grab[0]), str(grab[1]), "mousedown", "1"]
-        for px, py in path:
-            argv += ["sleep", "0.05", "mousemove", str(px), str(py)]
-        argv += ["sleep", "0.1", "mouseup", "1"]
-        self.desktop.run(argv)
+        about = self.dialog("about")
+        x, y, w, _ = about.frame
+        grab = (x + w // 3, y + (about.client[1] - y) // 2)
+        argv = ["mousemove", grab[0], grab[1], "mousedown", 1]
+        for i in range(1, 9):
+            argv += ["sleep", 0.05, "mousemove", grab[0] + dx * i // 8, grab[1] + dy * i // 8]
+        self.desktop.xdotool(*argv, "sleep", 0.1, "mouseup", 1)
         moved = (self.about_place[0] + dx, self.about_place[1] + dy)
         wait_for(f"the about box to move to {moved}",
-                 lambda: self.about.geometry()[:2], lambda seen: seen == moved)
+                 lambda: self.dialog("about").client[:2], lambda seen: seen == moved)
         self.about_place = moved
 
-    def step_close_about_by_title_bar(self):
-        self.about.close_politely()
-        self.program.no_window_titled(ABOUT)
-
-    def step_close_main_by_window_manager(self):
-        self.main.close_politely()
+    def step_close(self, which):
+        """A close through the window manager or the title bar's button."""
+        self.desktop.close(self.window(which))
+        if which != "main":
+            self.program.no_window_titled(ABOUT if which == "about" else TITLE,
+                                          besides={self.main_key})
 
     def step_exits(self, code):
         seen = self.program.wait_exit()
         if seen != code:
             raise StepFailed(f"the program ended with exit code {seen}, expected {code}")
 
+    # --- steps: every route of the desktop --------------------------------------------
 
-class WaylandRun(Run):
-    """One scenario on the Wayland desktop. The windows are weston's views;
-    input goes through weston's X11 back end."""
+    def step_maximise_keeps_size(self, which):
+        """Every maximise route of the desktop on the window: it keeps its
+        size, and the program lives on."""
+        routes = self.desktop.maximise_routes(self.window(which))
+        if not routes:
+            raise StepFailed(f"{self.desktop.name} offers no maximise route")
+        for route, act in routes.items():
+            before = self.window(which)
+            act(before)
+            # A compositor may apply the request before the program's refusal
+            # reaches it; the size must come back, and then stay.
+            what = f"the {which} to keep its size {before.size} after {route}"
+            wait_for(what, lambda: self.window(which).size, lambda size: size == before.size)
+            holds_for(what, lambda: self.window(which).size, lambda size: size == before.size,
+                      SETTLE)
 
-    # An empty spot of the main window's client area, left of the button's
-    # panel: a click there gives the window the keyboard and nothing else.
-    FOCUS_SPOT = (10, 230)
+    def step_minimise_then_back(self, which):
+        """Every minimise route of the desktop on the dialog; then the user
+        clicks the main window (or, when it went along, brings it back as
+        from a taskbar): the dialog is back in front and works."""
+        routes = self.desktop.minimise_routes(self.window(which))
+        if not routes:
+            raise StepFailed(f"{self.desktop.name} offers no minimise route")
+        for route, act in routes.items():
+            dialog = self.dialog(which)
+            act(dialog)
+            # The program may bring the dialog back at once; give the desktop
+            # the time to hide it either way.
+            try:
+                wait_for(f"the {which} to be hidden after {route}",
+                         lambda: [w.key for w in self.program.windows()],
+                         lambda keys: dialog.key not in keys, timeout=3)
+            except StepFailed:
+                pass
+            self.return_to_main()
+            try:
+                self.dialog(which)
+            except StepFailed as failure:
+                raise StepFailed(f"after {route} and a click on the main window: {failure}")
+            self.use_dialog(which)
 
-    def __init__(self, desktop, program_path, shots, scale=1):
-        self.desktop = desktop
-        self.shots = shots
-        self.scale = 1
-        self.program = harness.WaylandProgram(
-            desktop, [program_path], os.path.join(desktop.log_dir, "program.log"))
-        self.main_surface = self.program.window_titled(TITLE).surface
-        self.box = None
-        self.about = None
+    def return_to_main(self):
+        try:
+            self.click(self.client_origin(), FOCUS_SPOT)
+        except StepFailed:
+            # The main window went along with its dialog.
+            self.desktop.xdotool("windowactivate", self.main_key)
 
-    @property
-    def main(self):
-        views = [v for v in self.program.windows() if v.surface == self.main_surface]
-        if not views:
-            raise StepFailed(f"the main window is gone; views: {self.program.windows()}")
-        return views[0]
-
-    def view(self, which):
-        if which == "main":
-            return self.main
-        title = ABOUT if which == "about" else TITLE
-        views = [v for v in self.program.windows()
-                 if v.title == title and v.surface != self.main_surface]
-        if len(views) != 1:
-            raise StepFailed(f"{len(views)} views for the {which}: {self.program.windows()}")
-        return views[0]
-
-    def client_origin(self):
-        main = self.main
-        width, height = main.client_size()
-        menu = height - CLIENT_SIZE[1]
-        if width != CLIENT_SIZE[0] or menu <= 0:
-            raise StepFailed(f"main window {main!r} has a client area {width}×{height}; "
-                             f"expected {CLIENT_SIZE[0]} wide and {CLIENT_SIZE[1]} high "
-                             "below a menu bar")
-        x, y = main.client_origin()
-        return x, y + menu
-
-    def click(self, window_xy, point, designed=True):
-        x, y = window_xy
-        self.desktop.xdotool("mousemove", x + point[0], y + point[1], "click", 1)
-
-    def snapshot(self):
-        return {"title": self.main.title, "field": text_of(self.field()),
-                "counts": self.counts()}
-
-    # --- steps -------------------------------------------------------------
-
-    def step_native_wayland(self):
-        """The window is weston's own client (an xdg_toplevel with the
-        program's PID), drawn by Qt's Wayland plugin, with no X display."""
-        with open(f"/proc/{self.program.proc.pid}/maps") as maps:
-            plugins = set(re.findall(r"platforms/(libq[\w-]+)\.so", maps.read()))
-        if not any(p.startswith("libqwayland") for p in plugins) or "libqxcb" in plugins:
-            raise StepFailed(f"the program loaded the platform plugins {plugins}")
-
-    def step_main_window_sized(self):
-        self.client_origin()  # checks the size
-
-    def step_stderr_clean(self):
-        if self.program.proc.poll() is None:
-            self.step_input_settled()  # whatever the program says is said by now
-        said = self.program.stderr()
-        if said.strip():
-            raise StepFailed(f"the program wrote to its standard error:\n{said}")
-
-    def focus_main(self):
-        self.click(self.client_origin(), self.FOCUS_SPOT)
-
-    def step_type(self, text):
-        self.click(self.client_origin(), centre(FIELD_RECT))
-        self.desktop.xdotool("key", "--delay", 20, "End", *["BackSpace"] * 12)
-        wait_for("the amount field to be empty", lambda: text_of(self.field()),
-                 lambda seen: seen == "")
-        self.desktop.xdotool("type", "--delay", 40, "--", text)
-
-    def step_key(self, key):
-        self.focus_main()
-        self.desktop.xdotool("key", key)
-
-    def step_message_box(self, text):
-        self.box = wait_for("the message box", lambda: self.view("box"), lambda v: True)
-        self.check_box_contents(text)
-
-    def step_press_ok(self):
-        """Clicks OK where the box's own layout put it (read relative to the
-        box through AT-SPI)."""
-        import pyatspi
-        oks = self.program.find("push button", "OK", window=TITLE)
-        if len(oks) != 1:
-            raise StepFailed(f"{len(oks)} OK buttons in the message box")
-        box = oks[0].queryComponent().getExtents(pyatspi.WINDOW_COORDS)
-        view = self.view("box")
-        width, height = view.client_size()
-        if not (0 <= box.x and box.x + box.width <= width
-                and 0 <= box.y and box.y + box.height <= height):
-            raise StepFailed(f"OK at {box.x},{box.y} {box.width}×{box.height} is not inside "
-                             f"the box's {width}×{height}")
-        self.click(view.client_origin(), (box.x + box.width // 2, box.y + box.height // 2))
-        wait_for("the message box to close and no other to open",
-                 lambda: [v for v in self.program.windows() if v.surface != self.main_surface],
-                 lambda others: others == [])
-
-    def step_about_shown(self):
-        about = self.program.window_titled(ABOUT)
-        if about.client_size() != ABOUT_SIZE:
-            raise StepFailed(f"the about box {about!r} has a client area "
-                             f"{about.client_size()}, expected {ABOUT_SIZE}")
-        if not self.program.find("push button", ABOUT_OK, window=ABOUT):
-            raise StepFailed(f"no push button {ABOUT_OK!r} in the about box:\n"
-                             + self.program.describe_tree())
-        self.about = about
-
-    def step_click_about_ok(self):
-        self.click(self.view("about").client_origin(), centre(ABOUT_OK_RECT))
-        self.program.no_window_titled(ABOUT)
-
-    def step_close_by_title_bar(self, which):
-        view = self.view(which)
-        self.desktop.xdotool("mousemove", *view.title_button("close"), "click", 1)
-        if which != "main":
-            self.program.no_window_titled(ABOUT if which == "about" else TITLE)
-
-    def step_try_maximise(self, which):
-        """Clicks the title bar's maximise button and double-clicks the
-        title; the window must keep its size, and the program must live on
-        while the pointer then moves over it (each hover repaints it)."""
-        before = self.view(which)
-        size = (before.width, before.height)
-        self.desktop.xdotool("mousemove", *before.title_button("maximise"), "click", 1)
-        self.desktop.xdotool("mousemove", before.x + 40, before.y + 15,
-                             "click", "--repeat", 2, "--delay", 80, 1)
-
-        def settled():
-            view = self.view(which)
-            return (view.width, view.height)
-        wait_for(f"the {which} to be {size[0]}×{size[1]} again", settled,
-                 lambda seen: seen == size)
-        view = self.view(which)
-        x, y = view.client_origin()
-        width, height = view.client_size()
-        for step in range(1, 9):
-            self.desktop.xdotool("mousemove", x + width * step // 9, y + height * step // 9,
-                                 "sleep", 0.05)
-        time.sleep(0.5)
-        if self.program.proc.poll() is not None:
-            raise StepFailed(f"the program ended with {self.program.proc.returncode}")
-        if settled() != size:
-            raise StepFailed(f"the {which} is {settled()} after the maximise; it was {size}")
-
-    def step_try_minimise(self, which):
-        """Clicks the title bar's minimise button on a dialog, which has none
-        by design: a minimised modal dialog could not be brought back, so
-        the program shows it again, as a new window of the same size."""
-        before = self.view(which)
-        self.desktop.xdotool("mousemove", *before.title_button("minimise"), "click", 1)
-        wait_for(f"the {which} to be shown again in a new window",
-                 lambda: [v for v in self.program.windows()
-                          if v.title == before.title and v.surface not in
-                          (before.surface, self.main_surface)],
-                 lambda views: len(views) == 1
-                 and (views[0].width, views[0].height) == (before.width, before.height))
-
-    def step_app_id(self):
-        """Every window carries the desktop entry's id as its app id, so that
-        a desktop can match it to its entry (name and icon)."""
-        ids = {view.title: view.app_id for view in self.program.windows()}
-        if set(ids.values()) != {APP_ID}:
-            raise StepFailed(f"the windows have the app ids {ids}; expected {APP_ID!r}")
-
-    def step_dialog_stays_above_main(self, which):
-        """A click on the main window raises it, and with it its dialog: the
-        dialog, a child of the main window, stays above it."""
-        self.focus_main()
-
-        def order():
-            surfaces = [v.surface for v in self.program.windows()]
-            return surfaces.index(self.view(which).surface) < surfaces.index(self.main_surface)
-        deadline = time.monotonic() + 1.0
-        while time.monotonic() < deadline:
-            if not order():
-                raise StepFailed(f"the main window came above the {which}: "
-                                 f"{self.program.windows()}")
-            time.sleep(0.1)
-
-    def step_screenshot(self, which, name):
-        view = self.view(which)
-        # The pointer to the corner of the desktop furthest from the window,
-        # so that neither the cursor nor a hover shows in the picture.
-        far_x = 2 if view.x + view.width // 2 > harness.WAYLAND_SCREEN[0] // 2 else \
-            harness.WAYLAND_SCREEN[0] - 2
-        far_y = 2 if view.y + view.height // 2 > harness.WAYLAND_SCREEN[1] // 2 else \
-            harness.WAYLAND_SCREEN[1] - 2
-        self.desktop.xdotool("mousemove", far_x, far_y, "sleep", 0.3)
-        path = os.path.join(self.shots, name)
-        size = self.desktop.screenshot(view, path)
-        if size != (view.width, view.height):
-            raise StepFailed(f"screenshot {path} is {size}, the view {view!r}")
+    def use_dialog(self, which):
+        """The dialog closes by its button, and the about box opens again."""
+        if which == "box":
+            self.step_press_ok()
+            return
+        self.step_click_about_ok()
+        self.step_key("ctrl+a")
+        self.step_about_shown(None)
+        self.step_click_about_ok()
 
 
 class EndToEnd(unittest.TestCase):
-    desktop_class = harness.Desktop
-    run_class = Run
     desktop = None
     program_path = None
     shots = None
@@ -721,7 +606,7 @@ class EndToEnd(unittest.TestCase):
     def run_scenario(self, name, steps, scale):
         run = None
         try:
-            run = self.run_class(self.desktop, self.program_path, self.shots, scale)
+            run = Run(self.desktop, self.program_path, self.shots, scale)
             for number, (verb, *args) in enumerate(steps, 1):
                 try:
                     getattr(run, "step_" + verb)(*args)
@@ -735,35 +620,34 @@ class EndToEnd(unittest.TestCase):
 
     def what_was_seen(self, name, run):
         lines = []
+        path = os.path.join(self.shots, f"failed-{name}.png")
         try:
-            lines.append("screenshot: " + os.path.join(self.shots, f"failed-{name}.png"))
-            self.desktop.screenshot("root", os.path.join(self.shots, f"failed-{name}.png"))
+            self.desktop.screenshot(path)
+            lines.append("screenshot: " + path)
         except Exception as error:
             lines.append(f"(no screenshot: {error})")
         if run is not None:
             try:
                 lines.append(f"windows: {run.program.windows()}")
-                if run.program.proc.poll() is None:
-                    lines.append("accessibility tree:\n" + run.program.describe_tree())
-                else:
-                    lines.append(f"the program ended with {run.program.proc.returncode}")
+                lines.append("accessibility tree:\n" + run.program.describe_tree())
             except Exception as error:
                 lines.append(f"(could not read the windows: {error})")
             lines.append("program's stderr:\n" + run.program.stderr_tail())
         return "\n".join(lines)
 
 
-def _add_scenarios(table):
-    for name, steps, *scale in table:
+def _add_scenarios(desktop):
+    for name, steps, where, *scale in SCENARIOS:
+        if where is not None and desktop not in where:
+            continue
+
         def test(self, name=name, steps=steps, scale=scale[0] if scale else 1):
             self.run_scenario(name, steps, scale)
         test.__name__ = "test_" + name
         setattr(EndToEnd, test.__name__, test)
 
 
-
 def setUpModule():
-    EndToEnd.desktop = EndToEnd.desktop_class(os.path.join(EndToEnd.shots, "logs"))
     try:
         EndToEnd.desktop.start()
     except BaseException:
@@ -776,16 +660,11 @@ def tearDownModule():
 
 
 def main():
-    args, rest = harness.script_arguments(
-        __doc__.split("\n\n")[0],
-        lambda parser: parser.add_argument(
-            "--wayland", action="store_true",
-            help="run the Wayland table on weston instead of X11 and openbox"))
+    args, rest = harness.script_arguments(__doc__.split("\n\n")[0])
     EndToEnd.program_path = args.program
     EndToEnd.shots = args.screenshots
-    if args.wayland:
-        EndToEnd.desktop_class, EndToEnd.run_class = harness.WaylandDesktop, WaylandRun
-    _add_scenarios(WAYLAND_SCENARIOS if args.wayland else SCENARIOS)
+    EndToEnd.desktop = harness.make_desktop(args)
+    _add_scenarios(args.desktop)
     harness.run_tests(__name__, rest)
 
 

@@ -14,22 +14,15 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import StepFailed, text_of, wait_for  # noqa: E402
+from harness import StepFailed, extents, text_of, wait_for  # noqa: E402
+from texts import (  # noqa: E402
+    ABOUT, ABOUT_OK_RECT, BUTTON_RECT, CLIENT_SIZE, EXIT_ITEM, FIELD, FIELD_ROLES, MENU_ITEM,
+    TITLE, centre)
 
-TITLE = "KavloTRIMESK 1.0"
-ABOUT = "About"
-FIELD = "Suma v Sk (Slovenských korunách)"
-FIELD_ROLES = {"text", "entry", "spin button"}
-CLIENT_SIZE = (443, 252)
-FIELD_RECT = (32 + 220, 16 + 4, 145, 22)
-BUTTON_RECT = (264 + 2, 208 + 2, 136, 24)
-ABOUT_OK_RECT = (168 + 2, 110 + 2, 63, 22)
-REOPENINGS = 150
-
-
-def centre(rect):
-    x, y, w, h = rect
-    return x + w // 2, y + h // 2
+# The about box is reopened this often, by O.K. and by the title bar's close
+# button in turn: a place that drifts by a pixel at each showing is seen
+# after a few.
+REOPENINGS = 40
 
 
 class Windows(unittest.TestCase):
@@ -47,61 +40,43 @@ class Windows(unittest.TestCase):
             # complain about.
             self.assertEqual(self.program.stderr_tail(), "", "the program wrote to stderr")
 
-    def start(self, extra_env=None):
+    def start(self):
         log = os.path.join(self.desktop.log_dir, f"{self._testMethodName}.log")
-        self.program = harness.Program(self.desktop, [self.program_path], log, extra_env)
+        self.program = harness.Program(self.desktop, [self.program_path], log)
         self.main = self.program.window_titled(TITLE)
         return self.main
 
     # --- helpers ------------------------------------------------------------
 
-    def run_x(self, *argv):
-        return self.desktop.run(list(argv))
-
-    def client_origin(self):
-        x, y, w, h = self.main.geometry()
-        return x, y + h - CLIENT_SIZE[1]
-
-    def click_client(self, point, button="1"):
-        x, y = self.client_origin()
-        self.run_x("xdotool", "mousemove", str(x + point[0]), str(y + point[1]), "click", button)
+    def click_client(self, point):
+        x, y, _, h = self.program.window(self.main.key).client
+        self.desktop.click(x + point[0], y + h - CLIENT_SIZE[1] + point[1])
 
     def keys_to_main(self, *keys):
-        self.run_x("xdotool", "windowactivate", "--sync", str(self.main.id), "key", *keys)
+        self.desktop.focus(self.main, None)
+        self.desktop.key(*keys)
 
     def type_amount(self, text):
         self.keys_to_main("End", *["BackSpace"] * 12)
-        self.run_x("xdotool", "type", "--delay", "30", "--", text)
-        wait_for(f"the field to read {text!r}", lambda: text_of(self.field()),
+        self.desktop.type(text)
+        wait_for(f"the field to read {text!r}",
+                 lambda: text_of(self.program.find_one(FIELD_ROLES, FIELD)),
                  lambda seen: seen == text)
 
-    def field(self):
-        fields = self.program.find(FIELD_ROLES, FIELD)
-        if len(fields) != 1:
-            raise StepFailed(f"{len(fields)} amount fields named {FIELD!r}")
-        return fields[0]
-
-    def other_window(self, title, timeout=harness.DEFAULT_WAIT):
+    def other_window(self, title):
         """The one visible window titled `title` that is not the main window."""
-        found = wait_for(f"a window titled {title!r} besides the main window",
-                         lambda: [w for w in self.program.windows()
-                                  if w.id != self.main.id and w.title() == title],
-                         lambda seen: len(seen) == 1, timeout=timeout)
-        return found[0]
+        return self.program.window_titled(title, besides={self.main.key})
+
+    def gone(self, window):
+        wait_for(f"{window!r} to close", lambda: [w.key for w in self.program.windows()],
+                 lambda keys: window.key not in keys)
 
     def transient_for(self, window):
-        out = window.prop("WM_TRANSIENT_FOR")
-        if "#" not in out:
-            return None
-        return int(out.split("#")[1].strip(), 16)
-
-    def frame(self, window):
-        x, y, w, h = window.geometry()
-        left, right, top, bottom = window.frame_extents()
-        return x - left, y - top, w + left + right, h + top + bottom
+        value = window.props.get("WM_TRANSIENT_FOR")
+        return int(value, 16) if value else None
 
     def off_centre(self, window):
-        x, y, w, h = self.frame(window)
+        x, y, w, h = window.frame
         return (x + w / 2 - harness.SCREEN[0] / 2, y + h / 2 - harness.SCREEN[1] / 2)
 
     def assert_centred(self, window, what):
@@ -109,21 +84,23 @@ class Windows(unittest.TestCase):
         The program may correct its place once the window manager has framed
         the window, so the place settles within a short wait."""
         try:
-            wait_for(f"{what} to be centred", lambda: self.off_centre(window),
+            wait_for(f"{what} to be centred",
+                     lambda: self.off_centre(self.program.window(window.key)),
                      lambda off: max(abs(off[0]), abs(off[1])) <= 1, timeout=3)
         except StepFailed as failure:
-            self.fail(f"{what}, its frame at {self.frame(window)} on a {harness.SCREEN} "
+            self.fail(f"{what}, its frame at {window.frame} on a {harness.SCREEN} "
                       f"screen: {failure}")
 
     def shot(self, name):
-        self.desktop.screenshot("root", os.path.join(self.shots, name))
+        self.desktop.screenshot(os.path.join(self.shots, name))
 
     def open_message_box(self):
         """Splits a valid amount first, so that the main window's title tells it
         apart from the box, then asks for an amount out of range."""
         self.type_amount("7389")
         self.click_client(centre(BUTTON_RECT))
-        wait_for("the split's title", self.main.title, lambda t: t != TITLE)
+        wait_for("the split's title", lambda: self.program.window(self.main.key).title,
+                 lambda t: t != TITLE)
         self.type_amount("-5")
         self.click_client(centre(BUTTON_RECT))
         return self.other_window(TITLE)
@@ -133,29 +110,19 @@ class Windows(unittest.TestCase):
     def test_dialogs_belong_to_the_main_window(self):
         self.start()
         box = self.open_message_box()
-        self.assertEqual(self.transient_for(box), self.main.id,
+        self.assertEqual(self.transient_for(box), self.main.key,
                          f"the message box is transient for {self.transient_for(box)}, "
-                         f"not the main window {self.main.id}")
-        box.close_politely()
-        wait_for("the message box to close", lambda: box.is_viewable(), lambda seen: not seen)
+                         f"not the main window {self.main.key}")
+        self.desktop.close(box)
+        self.gone(box)
 
         self.keys_to_main("ctrl+a")
         about = self.other_window(ABOUT)
-        self.assertEqual(self.transient_for(about), self.main.id,
+        self.assertEqual(self.transient_for(about), self.main.key,
                          f"the about box is transient for {self.transient_for(about)}, "
-                         f"not the main window {self.main.id}")
-        # Minimising the modal box takes its main window along, and bringing
-        # the main window back brings the box back above it.
-        self.run_x("xdotool", "windowminimize", str(about.id))
-        wait_for("the main window to be minimised with its about box",
-                 lambda: (self.main.is_viewable(), about.is_viewable()),
-                 lambda seen: seen == (False, False), timeout=5)
-        self.run_x("xdotool", "windowactivate", str(self.main.id))
-        wait_for("both windows to come back",
-                 lambda: (self.main.is_viewable(), about.is_viewable()),
-                 lambda seen: seen == (True, True), timeout=5)
-        about.close_politely()
-        wait_for("the about box to close", lambda: about.is_viewable(), lambda seen: not seen)
+                         f"not the main window {self.main.key}")
+        self.desktop.close(about)
+        self.gone(about)
 
     def test_message_box_is_centred_on_the_screen(self):
         self.start()
@@ -168,49 +135,46 @@ class Windows(unittest.TestCase):
         self.keys_to_main("ctrl+a")
         about = self.other_window(ABOUT)
         self.assert_centred(about, "the about box, shown the first time")
-        place = about.geometry()
+        place = self.program.window(about.key).client
         for showing in range(1, REOPENINGS + 1):
             # O.K. and the title bar's close button in turn.
             if showing % 2:
-                self.run_x("xdotool", "mousemove", *(str(place[i] + centre(ABOUT_OK_RECT)[i])
-                                                     for i in (0, 1)), "click", "1")
+                self.desktop.click(place[0] + centre(ABOUT_OK_RECT)[0],
+                                   place[1] + centre(ABOUT_OK_RECT)[1])
             else:
-                about.close_politely()
-            wait_for("the about box to close", lambda: about.is_viewable(),
-                     lambda seen: not seen)
+                self.desktop.close(about)
+            self.gone(about)
             self.keys_to_main("ctrl+a")
             about = self.other_window(ABOUT)
-            seen = about.geometry()
-            self.assertEqual(seen, place, f"showing {showing + 1} of the about box is at "
-                                          f"{seen}; it was left at {place}")
+            self.assertEqual(about.client, place, f"showing {showing + 1} of the about box "
+                                                  f"is at {about.client}; it was left at {place}")
 
     def test_exit_glyph_fits_its_menu_item(self):
         """The 24 × 22 glyph is shown at its size, so its item is at least
         that tall (with a pixel above and below)."""
         self.start()
-        x, y, _, _ = self.main.geometry()
-        self.run_x("xdotool", "windowactivate", "--sync", str(self.main.id),
-                   "mousemove", str(x + 20), str(y + 8), "click", "1")
+        x, y, _, _ = self.main.client
+        self.desktop.focus(self.main, None)
+        self.desktop.click(x + 20, y + 8)
         try:
-            import pyatspi
             items = wait_for("the open Program menu",
-                             lambda: [n for n in self.program.find("menu item", "Skončiť")
-                                      if n.queryComponent().getExtents(
-                                          pyatspi.DESKTOP_COORDS).height > 0],
+                             lambda: [n for n in self.program.find(MENU_ITEM, EXIT_ITEM)
+                                      if extents(n)[3] > 0],
                              lambda seen: len(seen) == 1)
             self.shot("menu.png")
-            height = items[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS).height
-            self.assertGreaterEqual(height, 22 + 2, "the Skončiť item is too low for its glyph")
+            self.assertGreaterEqual(extents(items[0])[3], 22 + 2,
+                                    "the Skončiť item is too low for its glyph")
         finally:
-            self.run_x("xdotool", "key", "Escape")
+            self.desktop.key("Escape")
 
     def test_main_window_grows_no_larger_than_the_screen(self):
         self.start()
-        self.run_x("xdotool", "windowsize", str(self.main.id), "30000", "30000")
+        self.desktop.xdotool("windowsize", self.main.key, 30000, 30000)
         # The window manager grants the request within the size limit the
         # program gives, at once.
         size = wait_for("the main window to take its new size",
-                        lambda: self.main.geometry()[2:], lambda seen: seen[0] > CLIENT_SIZE[0])
+                        lambda: self.program.window(self.main.key).size,
+                        lambda seen: seen[0] > CLIENT_SIZE[0])
         self.assertLessEqual(size[0], harness.SCREEN[0], f"the main window is {size}")
         self.assertLessEqual(size[1], harness.SCREEN[1], f"the main window is {size}")
         self.keys_to_main("ctrl+k")
@@ -218,7 +182,6 @@ class Windows(unittest.TestCase):
 
 
 def setUpModule():
-    Windows.desktop = harness.Desktop(os.path.join(Windows.shots, "logs"))
     try:
         Windows.desktop.start()
     except BaseException:
@@ -234,6 +197,7 @@ def main():
     args, rest = harness.script_arguments(__doc__.split("\n\n")[0])
     Windows.program_path = args.program
     Windows.shots = args.screenshots
+    Windows.desktop = harness.make_desktop(args)
     harness.run_tests(__name__, rest)
 
 

@@ -1,0 +1,91 @@
+// Resident memory and native windows over repeated showings of the about
+// box: opened through its menu command and closed with O.K., as a user
+// would, over the program's own forms. Prints the RSS and the number of
+// native windows created for the box so far, every `every` cycles.
+//
+//   QT_QPA_PLATFORM=wayland build/bench/about_cycles [cycles] [every]
+#include "about.h"
+#include "platform/application.h"
+#include "telo.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QPlatformSurfaceEvent>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+long RssKib() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').front().toLong();
+        }
+    }
+    return -1;
+}
+
+// Counts the native surfaces created for one window.
+class SurfaceCount : public QObject {
+public:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::PlatformSurface &&
+            static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                QPlatformSurfaceEvent::SurfaceCreated) {
+            ++created;
+        }
+        return false;
+    }
+    int created = 0;
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    platform::Application application(argc, argv);
+    application.setTitle(QStringLiteral("KavloTRIMESK 1.0"));
+    application.createForm(Form1);
+    application.createForm(AboutBox);
+    const int cycles = argc > 1 ? std::atoi(argv[1]) : 500;
+    const int every = argc > 2 ? std::atoi(argv[2]) : 50;
+
+    SurfaceCount surfaces;
+    int done = 0;
+    // Closes the box once it is on screen; the next cycle starts when the
+    // menu command returns.
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWindow* window = AboutBox->windowHandle();
+        if (window != nullptr && window->isExposed()) {
+            AboutBox->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))->click();
+        }
+    });
+    QTimer::singleShot(0, [&] {
+        while (done < cycles) {
+            closer.start();
+            Form1->findChild<QAction*>(QStringLiteral("About1"))->trigger();
+            closer.stop();
+            if (done == 0) {
+                AboutBox->windowHandle()->installEventFilter(&surfaces);
+            }
+            ++done;
+            if (done % every == 0) {
+                std::printf("cycle=%d rss_kib=%ld surfaces_created=%d\n", done, RssKib(),
+                            surfaces.created);
+                std::fflush(stdout);
+            }
+        }
+        Form1->close();
+    });
+    return application.run();
+}

@@ -1,0 +1,282 @@
+// Windows keep the states their design offers, and a modal dialog cannot be
+// lost: hidden or minimised by any route, it comes back until the user
+// answers it.
+#include "platform/application.h"
+#include "platform/dialog_form.h"
+#include "platform/simple_message_box.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+
+namespace {
+
+// The main window's border: sizeable, system menu and minimise, no maximise.
+constexpr Qt::WindowFlags MainBorder = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                       Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                       Qt::WindowCloseButtonHint;
+// A window that offers maximise and not minimise, the other way round.
+constexpr Qt::WindowFlags MaximiseOnlyBorder =
+    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+
+enum class Border { Main, Dialog, MaximiseOnly };
+
+// Generous: CI may run this with both cores busy.
+constexpr int PatienceMs = 10000;
+
+const QString Message = QStringLiteral("Zadané číslo musí byť v rozsahu 0 až 1 000 000 000!");
+
+std::unique_ptr<QWidget> MakeWindow(Border border) {
+    std::unique_ptr<QWidget> window;
+    switch (border) {
+    case Border::Main:
+        window = std::make_unique<QWidget>(nullptr, MainBorder);
+        window->resize(443, 270);
+        break;
+    case Border::MaximiseOnly:
+        window = std::make_unique<QWidget>(nullptr, MaximiseOnlyBorder);
+        window->resize(300, 200);
+        break;
+    case Border::Dialog:
+        window = std::make_unique<platform::DialogForm>();
+        window->setFixedSize(244, 156);
+        break;
+    }
+    return window;
+}
+
+// Runs `step` once the application's modal window is shown, then answers the
+// window so that the session under test ends whatever `step` found.
+void OnceModalShown(std::function<void(QWidget*)> step) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, step] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) {
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        step(modal);
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            box->button(QMessageBox::Ok)->click();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        }
+    });
+    poll->start(10);
+}
+
+enum class Modal { AboutLike, MessageBox };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Border)
+Q_DECLARE_METATYPE(Modal)
+
+class TestWindowStates : public QObject {
+    Q_OBJECT
+
+private slots:
+    void onlyOfferedStatesStay_data();
+    void onlyOfferedStatesStay();
+    void hiddenModalShownAgainUntilAnswered_data();
+    void hiddenModalShownAgainUntilAnswered();
+    void blockedWindowActivatedBringsModalBack_data();
+    void blockedWindowActivatedBringsModalBack();
+    void dialogLastMinimisedShowsNormal();
+    void blockedWindowTakesNoAccessibleActions();
+
+private:
+    void runModal(Modal modal);
+
+    QWidget main_{nullptr, MainBorder};
+    platform::DialogForm dialog_{&main_};
+};
+
+void TestWindowStates::onlyOfferedStatesStay_data() {
+    QTest::addColumn<Border>("border");
+    QTest::addColumn<Qt::WindowState>("asked");
+    QTest::addColumn<Qt::WindowState>("kept");
+
+    QTest::newRow("main window minimised")
+        << Border::Main << Qt::WindowMinimized << Qt::WindowMinimized;
+    QTest::newRow("main window maximised")
+        << Border::Main << Qt::WindowMaximized << Qt::WindowNoState;
+    QTest::newRow("dialog minimised") << Border::Dialog << Qt::WindowMinimized << Qt::WindowNoState;
+    QTest::newRow("dialog maximised") << Border::Dialog << Qt::WindowMaximized << Qt::WindowNoState;
+    QTest::newRow("maximise-only minimised")
+        << Border::MaximiseOnly << Qt::WindowMinimized << Qt::WindowNoState;
+    QTest::newRow("maximise-only maximised")
+        << Border::MaximiseOnly << Qt::WindowMaximized << Qt::WindowMaximized;
+}
+
+void TestWindowStates::onlyOfferedStatesStay() {
+    QFETCH(Border, border);
+    QFETCH(Qt::WindowState, asked);
+    QFETCH(Qt::WindowState, kept);
+
+    const std::unique_ptr<QWidget> window = MakeWindow(border);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QSize designed = window->size();
+    const QSize limit = window->maximumSize();
+
+    window->setWindowState(asked);
+    // Whatever is undone is undone within a few event loop turns; give the
+    // window system time to answer, then look.
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowState(), Qt::WindowStates(kept), PatienceMs);
+    QTest::qWait(300);
+    QCOMPARE(window->windowState(), Qt::WindowStates(kept));
+    QCOMPARE(window->windowHandle()->windowStates(), Qt::WindowStates(kept));
+    if (kept == Qt::WindowNoState) {
+        QTRY_COMPARE_WITH_TIMEOUT(window->size(), designed, PatienceMs);
+        QCOMPARE(window->maximumSize(), limit);
+    }
+}
+
+void TestWindowStates::runModal(Modal modal) {
+    if (modal == Modal::MessageBox) {
+        platform::showSimpleMessage(Message);
+    } else {
+        dialog_.exec();
+    }
+}
+
+void TestWindowStates::hiddenModalShownAgainUntilAnswered_data() {
+    QTest::addColumn<Modal>("modal");
+    QTest::newRow("about-like dialog") << Modal::AboutLike;
+    QTest::newRow("message box") << Modal::MessageBox;
+}
+
+void TestWindowStates::hiddenModalShownAgainUntilAnswered() {
+    QFETCH(Modal, modal);
+
+    main_.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main_));
+    bool shownAgain = false;
+    bool stillModal = false;
+    OnceModalShown([&](QWidget* window) {
+        // What a window system's route looks like to the program: the window
+        // is gone, and nobody answered it.
+        window->windowHandle()->hide();
+        window->hide();
+        shownAgain = QTest::qWaitFor([window] { return window->isVisible(); }, PatienceMs);
+        stillModal = QApplication::activeModalWidget() == window;
+    });
+    runModal(modal);
+    QVERIFY(shownAgain);
+    QVERIFY(stillModal);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void TestWindowStates::blockedWindowActivatedBringsModalBack_data() {
+    hiddenModalShownAgainUntilAnswered_data();
+}
+
+void TestWindowStates::blockedWindowActivatedBringsModalBack() {
+    QFETCH(Modal, modal);
+
+    main_.show();
+    main_.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main_));
+    bool mainWasActive = false;
+    bool modalBackInFront = false;
+    OnceModalShown([&](QWidget* window) {
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        // The modal window went out of sight without the program being told;
+        // the user clicks the main window, and the window system activates it.
+        main_.activateWindow();
+        mainWasActive = QTest::qWaitFor(
+            [&] { return QGuiApplication::focusWindow() == main_.windowHandle(); }, PatienceMs);
+        modalBackInFront = QTest::qWaitFor(
+            [&] {
+                return QGuiApplication::focusWindow() == window->windowHandle() &&
+                       !window->isMinimized();
+            },
+            PatienceMs);
+    });
+    runModal(modal);
+    QVERIFY(mainWasActive);
+    QVERIFY(modalBackInFront);
+}
+
+void TestWindowStates::dialogLastMinimisedShowsNormal() {
+    main_.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main_));
+    // Left minimised by an earlier showing, as some toolkits leave it.
+    dialog_.setWindowState(Qt::WindowMinimized);
+    Qt::WindowStates shownIn = Qt::WindowMinimized;
+    bool exposed = false;
+    OnceModalShown([&](QWidget* window) {
+        shownIn = window->windowState();
+        exposed = QTest::qWaitForWindowExposed(window);
+    });
+    dialog_.exec();
+    QCOMPARE(shownIn, Qt::WindowStates(Qt::WindowNoState));
+    QVERIFY(exposed);
+}
+
+// What a screen reader does: the accessible press action of a button and of
+// a menu bar item.
+void PressAccessibly(QAccessibleInterface* control) {
+    control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+void TestWindowStates::blockedWindowTakesNoAccessibleActions() {
+    auto* button = new QPushButton(QStringLiteral("ROZDELIŤ SUMU"), &main_);
+    auto* menuBar = new QMenuBar(&main_);
+    QAction* command = menuBar->addAction(QStringLiteral("&About"));
+    const std::unique_ptr<QWidget> controls(button);
+    const std::unique_ptr<QWidget> menus(menuBar);
+    main_.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main_));
+    int presses = 0;
+    int triggers = 0;
+    connect(button, &QAbstractButton::clicked, this, [&] { ++presses; });
+    connect(command, &QAction::triggered, this, [&] { ++triggers; });
+    QAccessibleInterface* accessibleButton = QAccessible::queryAccessibleInterface(button);
+    QAccessibleInterface* accessibleItem = QAccessible::queryAccessibleInterface(menuBar)->child(0);
+    QVERIFY(accessibleButton != nullptr && accessibleItem != nullptr);
+    const QPalette before = main_.palette();
+
+    bool lookKept = false;
+    OnceModalShown([&](QWidget*) {
+        PressAccessibly(accessibleButton);
+        PressAccessibly(accessibleItem);
+        // A press lands after a moment, if at all.
+        QTest::qWait(500);
+        const QPalette meanwhile = main_.palette();
+        lookKept = meanwhile.color(QPalette::Disabled, QPalette::WindowText) ==
+                       before.color(QPalette::Active, QPalette::WindowText) &&
+                   meanwhile.color(QPalette::Disabled, QPalette::ButtonText) ==
+                       before.color(QPalette::Active, QPalette::ButtonText);
+    });
+    platform::showSimpleMessage(Message);
+    QTest::qWait(300);
+    QCOMPARE(presses, 0);
+    QCOMPARE(triggers, 0);
+    QVERIFY(lookKept);
+    QCOMPARE(main_.palette(), before);
+
+    // Once the box is answered, the same presses act.
+    PressAccessibly(accessibleButton);
+    PressAccessibly(accessibleItem);
+    QTRY_COMPARE_WITH_TIMEOUT(presses, 1, PatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(triggers, 1, PatienceMs);
+}
+
+int main(int argc, char* argv[]) {
+    platform::Application application(argc, argv);
+    TestWindowStates test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_window_states.moc"
