@@ -51,7 +51,7 @@ void TestAboutBox::shortcutOpensSameBoxWhereItWasLeft() {
         // back when the box closes.
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
-        QVERIFY(field->hasFocus());
+        QTRY_VERIFY(field->hasFocus());
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     }
 
