@@ -1,5 +1,6 @@
-// Start-up: the application object, its title, the forms in a fixed order, and
-// the event loop, which ends when the main window closes.
+// Start-up: the application object, the settings of the whole process, its
+// title, the forms in a fixed order, and the event loop, which ends when the
+// main window closes.
 #include "about.h"
 #include "platform/application.h"
 #include "platform/startup_trace.h"
