@@ -5,7 +5,6 @@
 #include "platform/spin_edit_accessible.h"
 
 #include <QAccessibleWidget>
-#include <QApplication>
 
 namespace platform {
 namespace {
