@@ -50,12 +50,10 @@ QAccessibleInterface* CreateInterface(const QString& className, QObject* object)
 
 } // namespace
 
+// Qt forgets its factories when the application object ends, and ignores a
+// factory installed twice, so each application object installs it again.
 void installAccessibility() {
-    static bool installed = false;
-    if (!installed) {
-        QAccessible::installFactory(CreateInterface);
-        installed = true;
-    }
+    QAccessible::installFactory(CreateInterface);
 }
 
 void announce(QWidget* widget, const QString& text) {

@@ -212,7 +212,7 @@ void TestMainWindow::screenReaderSees_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("described");
 
-    QTest::newRow("field") << "cislo" << QAccessible::EditableText
+    QTest::newRow("field") << "cislo" << QAccessible::SpinBox
                            << "Suma v Sk (Slovenských korunách)" << true;
     QTest::newRow("button") << "Button1" << QAccessible::Button << "ROZDELIŤ SUMU" << true;
     QTest::newRow("first count") << "c5000" << QAccessible::StaticText << "Päťtisíckorunáčky: 1"

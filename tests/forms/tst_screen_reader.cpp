@@ -43,19 +43,21 @@ private slots:
     void aboutBoxReadAsDialog();
 
 private:
+    ProgramForms program;
     TForm1* form = nullptr;
     platform::SpinEdit* field = nullptr;
 };
 
 void TestScreenReader::init() {
-    form = CreateForms();
+    form = program.start();
     QVERIFY(QTest::qWaitForWindowActive(form));
     field = form->findChild<platform::SpinEdit*>("cislo");
     QTRY_VERIFY(field->hasFocus());
 }
 
 void TestScreenReader::cleanup() {
-    DestroyForms(form);
+    program.end();
+    form = nullptr;
 }
 
 void TestScreenReader::windowsHoldNoFrames_data() {
@@ -141,8 +143,6 @@ void TestScreenReader::aboutBoxReadAsDialog() {
              QStringLiteral("KavloTRIMESK, verzia 1.0, © 2026 Autori programu KavloTRIMESK"));
 }
 
-int main(int argc, char* argv[]) {
-    return RunFormTest<TestScreenReader>(argc, argv);
-}
+QTEST_APPLESS_MAIN(TestScreenReader)
 
 #include "tst_screen_reader.moc"
