@@ -132,8 +132,20 @@ void DialogForm::setVisible(bool visible) {
     QDialog::setVisible(visible);
 }
 
-// Closing ends the dialog's showing, and hides it. Qt would also destroy its
-// native window on an accepted close, and create a new one on every showing.
+// Answering and closing end the dialog's showing, and hide it. Qt would also
+// close its native window, which destroys it, and create a new one on every
+// showing.
+void DialogForm::done(int result) {
+    hide();
+    setResult(result);
+    if (result == Accepted) {
+        emit accepted();
+    } else if (result == Rejected) {
+        emit rejected();
+    }
+    emit finished(result);
+}
+
 void DialogForm::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
     if (event->isAccepted() && !isVisible()) {

@@ -18,6 +18,7 @@ public:
     // Modal until the user answers it, whatever else hides it meanwhile.
     int exec() override;
     void setVisible(bool visible) override;
+    void done(int result) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -9,6 +9,7 @@
 #include <QAccessibleActionInterface>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlatformSurfaceEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -94,6 +95,7 @@ private slots:
     void blockedWindowActivatedBringsModalBack();
     void dialogLastMinimisedShowsNormal();
     void blockedWindowTakesNoAccessibleActions();
+    void closedDialogKeepsItsNativeWindow();
 
 private:
     void runModal(Modal modal);
@@ -283,6 +285,41 @@ void TestWindowStates::blockedWindowTakesNoAccessibleActions() {
     PressAccessibly(accessibleItem);
     QTRY_COMPARE_WITH_TIMEOUT(presses, 1, PatienceMs);
     QTRY_COMPARE_WITH_TIMEOUT(triggers, 1, PatienceMs);
+}
+
+// Counts the native windows created for one window.
+class NativeWindowsCreated : public QObject {
+public:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::PlatformSurface &&
+            static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                QPlatformSurfaceEvent::SurfaceCreated) {
+            ++count;
+        }
+        return false;
+    }
+    int count = 0;
+};
+
+void TestWindowStates::closedDialogKeepsItsNativeWindow() {
+    main_.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main_));
+    OnceModalShown([](QWidget* window) { window->close(); });
+    dialog_.exec();
+    NativeWindowsCreated created;
+    dialog_.windowHandle()->installEventFilter(&created);
+    // Closed as its O.K. button closes it.
+    for (int showing = 0; showing < 3; ++showing) {
+        bool exposed = false;
+        OnceModalShown([&](QWidget* window) {
+            exposed = QTest::qWaitForWindowExposed(window);
+            window->close();
+        });
+        dialog_.exec();
+        QVERIFY(exposed);
+        QVERIFY(!dialog_.isVisible());
+    }
+    QCOMPARE(created.count, 0);
 }
 
 int main(int argc, char* argv[]) {
