@@ -4,6 +4,7 @@
 #include "platform/on_screen.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMargins>
@@ -113,6 +114,11 @@ int DialogForm::exec() {
 }
 
 void DialogForm::setVisible(bool visible) {
+    // Left minimised by a window system's route, a dialog would come up
+    // minimised, out of sight on Wayland.
+    if (visible && isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
     if (visible == isVisible()) {
         QDialog::setVisible(visible);
         return;
@@ -137,6 +143,27 @@ void DialogForm::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+// Answering and closing end the dialog's showing, and hide it. Qt would also
+// close its native window, which destroys it, and create a new one on every
+// showing.
+void DialogForm::done(int result) {
+    hide();
+    setResult(result);
+    if (result == Accepted) {
+        emit accepted();
+    } else if (result == Rejected) {
+        emit rejected();
+    }
+    emit finished(result);
+}
+
+void DialogForm::closeEvent(QCloseEvent* event) {
+    QDialog::closeEvent(event);
+    if (event->isAccepted() && !isVisible()) {
+        event->ignore();
+    }
 }
 
 void centreOnScreen(QWidget* window) {

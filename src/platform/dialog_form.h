@@ -20,6 +20,10 @@ public:
     // Modal until the user answers it, whatever else hides it meanwhile.
     int exec() override;
     void setVisible(bool visible) override;
+    void done(int result) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
     // The button that Enter presses, as in the toolkit's own dialogs; it
     // need not take the focus for that.

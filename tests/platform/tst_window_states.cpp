@@ -9,12 +9,14 @@
 #include <QAccessibleActionInterface>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlatformSurfaceEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -93,6 +95,7 @@ private slots:
     void blockedWindowActivatedBringsModalBack();
     void dialogLastMinimisedShowsNormal();
     void blockedWindowTakesNoAccessibleActions();
+    void closedDialogKeepsItsNativeWindow();
 
 private:
     void runModal(Modal modal);
@@ -208,19 +211,30 @@ void TestWindowStates::blockedWindowActivatedBringsModalBack() {
     QVERIFY(modalBackInFront);
 }
 
+// The state the window is in as it is shown, before anything can undo it.
+class StateAtShow : public QObject {
+public:
+    explicit StateAtShow(QWidget& window) { window.installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && !state) {
+            state = static_cast<QWidget*>(watched)->windowState();
+        }
+        return false;
+    }
+    std::optional<Qt::WindowStates> state;
+};
+
 void TestWindowStates::dialogLastMinimisedShowsNormal() {
     main_.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main_));
-    // Left minimised by an earlier showing, as some toolkits leave it.
+    // Left minimised by an earlier showing (on Wayland nothing tells the
+    // program otherwise).
     dialog_.setWindowState(Qt::WindowMinimized);
-    Qt::WindowStates shownIn = Qt::WindowMinimized;
+    const StateAtShow shown(dialog_);
     bool exposed = false;
-    OnceModalShown([&](QWidget* window) {
-        shownIn = window->windowState();
-        exposed = QTest::qWaitForWindowExposed(window);
-    });
+    OnceModalShown([&](QWidget* window) { exposed = QTest::qWaitForWindowExposed(window); });
     dialog_.exec();
-    QCOMPARE(shownIn, Qt::WindowStates(Qt::WindowNoState));
+    QCOMPARE(shown.state, std::optional<Qt::WindowStates>(Qt::WindowNoState));
     QVERIFY(exposed);
 }
 
@@ -271,6 +285,41 @@ void TestWindowStates::blockedWindowTakesNoAccessibleActions() {
     PressAccessibly(accessibleItem);
     QTRY_COMPARE_WITH_TIMEOUT(presses, 1, PatienceMs);
     QTRY_COMPARE_WITH_TIMEOUT(triggers, 1, PatienceMs);
+}
+
+// Counts the native windows created for one window.
+class NativeWindowsCreated : public QObject {
+public:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::PlatformSurface &&
+            static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                QPlatformSurfaceEvent::SurfaceCreated) {
+            ++count;
+        }
+        return false;
+    }
+    int count = 0;
+};
+
+void TestWindowStates::closedDialogKeepsItsNativeWindow() {
+    main_.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main_));
+    OnceModalShown([](QWidget* window) { window->close(); });
+    dialog_.exec();
+    NativeWindowsCreated created;
+    dialog_.windowHandle()->installEventFilter(&created);
+    // Closed as its O.K. button closes it.
+    for (int showing = 0; showing < 3; ++showing) {
+        bool exposed = false;
+        OnceModalShown([&](QWidget* window) {
+            exposed = QTest::qWaitForWindowExposed(window);
+            window->close();
+        });
+        dialog_.exec();
+        QVERIFY(exposed);
+        QVERIFY(!dialog_.isVisible());
+    }
+    QCOMPARE(created.count, 0);
 }
 
 int main(int argc, char* argv[]) {
