@@ -204,10 +204,6 @@ class Window:
     def size(self):
         return self.client[2:]
 
-    @property
-    def id(self):  # the X window id on X11
-        return self.key
-
 
 # --- desktops -------------------------------------------------------------------
 
@@ -459,9 +455,6 @@ class X11Desktop(Desktop):
     def close(self, window):
         """A close through the window manager (WM_DELETE_WINDOW)."""
         self.run(["wmctrl", "-i", "-c", hex(window.key)])
-
-    def screenshot(self, path, rect=None):
-        return super().screenshot(path, rect)
 
     def minimise_routes(self, window):
         # What a taskbar or pager does (an iconify request, ICCCM's
