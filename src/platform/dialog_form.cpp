@@ -3,6 +3,7 @@
 #include "platform/modal_session.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QMargins>
 #include <QPointer>
@@ -110,6 +111,11 @@ int DialogForm::exec() {
 }
 
 void DialogForm::setVisible(bool visible) {
+    // Left minimised by a window system's route, a dialog would come up
+    // minimised, out of sight on Wayland.
+    if (visible && isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
     if (visible == isVisible()) {
         QDialog::setVisible(visible);
         return;
@@ -124,6 +130,15 @@ void DialogForm::setVisible(bool visible) {
         centreOnScreen(this);
     }
     QDialog::setVisible(visible);
+}
+
+// Closing ends the dialog's showing, and hides it. Qt would also destroy its
+// native window on an accepted close, and create a new one on every showing.
+void DialogForm::closeEvent(QCloseEvent* event) {
+    QDialog::closeEvent(event);
+    if (event->isAccepted() && !isVisible()) {
+        event->ignore();
+    }
 }
 
 void centreOnScreen(QWidget* window) {

@@ -19,6 +19,9 @@ public:
     int exec() override;
     void setVisible(bool visible) override;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     // Where the client area was when the dialog was last hidden.
     std::optional<QPoint> lastPlace;

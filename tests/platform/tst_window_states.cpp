@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -208,19 +209,30 @@ void TestWindowStates::blockedWindowActivatedBringsModalBack() {
     QVERIFY(modalBackInFront);
 }
 
+// The state the window is in as it is shown, before anything can undo it.
+class StateAtShow : public QObject {
+public:
+    explicit StateAtShow(QWidget& window) { window.installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && !state) {
+            state = static_cast<QWidget*>(watched)->windowState();
+        }
+        return false;
+    }
+    std::optional<Qt::WindowStates> state;
+};
+
 void TestWindowStates::dialogLastMinimisedShowsNormal() {
     main_.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main_));
-    // Left minimised by an earlier showing, as some toolkits leave it.
+    // Left minimised by an earlier showing (on Wayland nothing tells the
+    // program otherwise).
     dialog_.setWindowState(Qt::WindowMinimized);
-    Qt::WindowStates shownIn = Qt::WindowMinimized;
+    const StateAtShow shown(dialog_);
     bool exposed = false;
-    OnceModalShown([&](QWidget* window) {
-        shownIn = window->windowState();
-        exposed = QTest::qWaitForWindowExposed(window);
-    });
+    OnceModalShown([&](QWidget* window) { exposed = QTest::qWaitForWindowExposed(window); });
     dialog_.exec();
-    QCOMPARE(shownIn, Qt::WindowStates(Qt::WindowNoState));
+    QCOMPARE(shown.state, std::optional<Qt::WindowStates>(Qt::WindowNoState));
     QVERIFY(exposed);
 }
 
