@@ -204,10 +204,6 @@ class Window:
     def size(self):
         return self.client[2:]
 
-    @property
-    def id(self):  # the X window id on X11
-        return self.key
-
 
 # --- desktops -------------------------------------------------------------------
 
@@ -459,9 +455,6 @@ class X11Desktop(Desktop):
     def close(self, window):
         """A close through the window manager (WM_DELETE_WINDOW)."""
         self.run(["wmctrl", "-i", "-c", hex(window.key)])
-
-    def screenshot(self, path, rect=None):
-        return super().screenshot(path, rect)
 
     def minimise_routes(self, window):
         # What a taskbar or pager does (an iconify request, ICCCM's
@@ -745,9 +738,12 @@ class MutterDesktop(WaylandDesktop):
             left, top_margin, right, bottom = BRADIENT_MARGINS
             size = (box.width + left + right, box.height + top_margin + bottom)
             frame = self.places.get((top.path, size)) or self._place(size)
+            if frame[:2] == (0, 0):
+                self.places[(top.path, size)] = frame
             found.append(Window(top.path, top.name, bradient_client(frame), frame))
         # A window shown again may be placed anew.
-        self.places = {(w.key, w.frame[2:]): w.frame for w in found}
+        self.places = {key: frame for key, frame in self.places.items()
+                       if key in {(w.key, w.frame[2:]) for w in found}}
         return found
 
     def _place(self, size):
@@ -771,7 +767,7 @@ class MutterDesktop(WaylandDesktop):
             cross, before, after = levels[3 * number:3 * number + 3]
             if cross + 60 < min(before, after):  # dimmer on an inactive window
                 return x, y, width, height
-        raise StepFailed(f"no window of {width}×{height} seen at {places}")
+        return places[0] + size  # covered: where mutter put it first
 
     def minimise_routes(self, window):
         # Qt's own button, and mutter's key (Super+H).

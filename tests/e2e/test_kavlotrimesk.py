@@ -107,6 +107,9 @@ SCENARIOS = [
         ("accessible_press_opens_no_box",),
         ("press_ok",),
         ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="-5")),
+        ("type", "388"),
+        ("accessible_press_splits",),
+        ("shows", dict(title=TITLE_PREFIX + "388", counts=C388, field="388")),
     ], {"openbox", "weston"}),
     ("dialogs_report_themselves_modal", [
         *split("7389", C7389),
@@ -480,19 +483,29 @@ class Run:
                           if top.name == name],
                  lambda seen: seen == [True])
 
+    def accessible_press(self):
+        """Presses the button through its accessible action, as a screen
+        reader does; returns whether it offered one."""
+        action = self.program.find_one(PUSH_BUTTON, BUTTON).queryAction()
+        names = [action.getName(i).lower() for i in range(action.nActions)]
+        for number, name in enumerate(names):
+            if name in ("press", "click"):
+                action.doAction(number)
+                return True
+        return False
+
     def step_accessible_press_opens_no_box(self):
-        """A press of the button through its accessible action, as a screen
-        reader does, while the box is open: no second box comes."""
-        button = self.program.find_one(PUSH_BUTTON, BUTTON)
-        action = button.queryAction()
-        names = [action.getName(i) for i in range(action.nActions)]
-        press = [i for i, name in enumerate(names) if name.lower() in ("press", "click")]
-        if not press:
-            raise StepFailed(f"the button has no press action: {names}")
-        action.doAction(press[0])
+        """A press while the box is open (where the button offers one at
+        all): no second box comes."""
+        self.accessible_press()
         holds_for("one message box", lambda: [w for w in self.program.windows()
                                               if w.key != self.main_key],
                   lambda others: len(others) == 1, duration=SETTLE)
+
+    def step_accessible_press_splits(self):
+        """Without a dialog, the same press works: the check above did press."""
+        if not self.accessible_press():
+            raise StepFailed("the button offers no press action")
 
     def step_screenshot(self, which, name):
         window = self.window(which)
