@@ -4,7 +4,9 @@
 // each path, the resident memory after it and the CPU of its slowest single
 // edit; then the CPU the focused field uses while nothing happens.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/field_edits [characters] [idle seconds]
+//   QT_QPA_PLATFORM=offscreen build/bench/field_edits [characters] [idle seconds] [idle]
+//
+// With a third argument, only the idle CPU is measured.
 #include "platform/application.h"
 #include "platform/spin_edit.h"
 
@@ -138,6 +140,13 @@ int main(int argc, char* argv[]) {
     const auto key = [&bench](int k, Qt::KeyboardModifiers m = Qt::NoModifier, QString t = {}) {
         return [&bench, k, m, t] { bench.key(k, m, t); };
     };
+    if (argc > 3) {
+        bench.fill();
+        field.end(false);
+        std::printf("idle cpu share, %d characters, %d s: %.4f\n", characters, idleSeconds,
+                    bench.idleCpu(idleSeconds));
+        return 0;
+    }
     bench.path("paste over all x40", 40, [&field] { field.selectAll(); },
                {key(Qt::Key_V, Qt::ControlModifier)});
     bench.path("drop, End, Shift+Home, BackSpace x4", 4, empty,

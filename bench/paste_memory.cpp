@@ -1,5 +1,6 @@
 // Resident memory of the amount field over repeated large pastes: the whole
-// field selected and 1 MB of digits pasted over it with Ctrl+V, as a user
+// field selected and 40 000 digits (1 MB before the field held at most
+// 50 000 characters) pasted over it with Ctrl+V, as a user
 // would. Prints the RSS after each cycle.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/paste_memory [cycles] [characters]
@@ -43,7 +44,7 @@ int main(int argc, char* argv[]) {
     // The program's own application object, with its allocator settings.
     platform::Application application(argc, argv);
     const int cycles = argc > 1 ? std::atoi(argv[1]) : 40;
-    const int characters = argc > 2 ? std::atoi(argv[2]) : 1'000'000;
+    const int characters = argc > 2 ? std::atoi(argv[2]) : 40'000;
 
     platform::SpinEdit field;
     field.show();

@@ -81,7 +81,10 @@ void fitOnScreen(QWidget* window) {
     const QRect frame = window->frameGeometry();
     const QPoint corner = FittedCorner(frame, screen->availableGeometry());
     if (corner != frame.topLeft()) {
-        window->move(corner); // a top-level window's pos() is its frame's corner
+        // Placed by its client area, as move() drifts by the frame on some
+        // window managers.
+        const QRect client = window->geometry();
+        window->setGeometry(QRect(client.topLeft() + corner - frame.topLeft(), client.size()));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QStyleHints>
 #include <QStyleOptionFrame>
 #include <QToolButton>
 
@@ -35,6 +36,10 @@ constexpr qsizetype LargestUndoableEdit = 1000;
 // pasting far more than any amount needs; a paste or drop beyond it is
 // refused with the bell, like a refused key.
 constexpr qsizetype MostCharacters = 50'000;
+// Each blink of the caret redraws the whole text, not only the caret. Beyond
+// this length the caret stops blinking while the field has the focus, so that
+// a long text costs nothing while nothing happens.
+constexpr qsizetype LongestBlinkingText = 1000;
 
 SpinEdit::Bell& CurrentBell() {
     static SpinEdit::Bell bell = &QApplication::beep;
@@ -160,6 +165,13 @@ SpinEdit::SpinEdit(QWidget* parent) : QLineEdit(parent) {
     downButton_->setAccessibleName(QStringLiteral("Znížiť"));
     setTextMargins(0, 0, SpinButtonWidth, 0);
     placeSpinButtons();
+    connect(this, &QLineEdit::textChanged, this, &SpinEdit::updateCaretBlinking);
+}
+
+SpinEdit::~SpinEdit() {
+    if (desktopFlashTime_) {
+        QGuiApplication::styleHints()->setCursorFlashTime(*desktopFlashTime_);
+    }
 }
 
 std::optional<std::int32_t> SpinEdit::checkedValue() const {
@@ -350,6 +362,25 @@ void SpinEdit::focusInEvent(QFocusEvent* event) {
         selectAll();
     }
     focusedBefore_ = true;
+    updateCaretBlinking();
+}
+
+void SpinEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    updateCaretBlinking();
+}
+
+void SpinEdit::updateCaretBlinking() {
+    // The flash time is the application's: the caret of the focused field is
+    // the only one that blinks.
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const bool steady = hasFocus() && text().size() > LongestBlinkingText;
+    if (steady && !desktopFlashTime_) {
+        desktopFlashTime_ = hints->cursorFlashTime();
+        hints->setCursorFlashTime(0);
+    } else if (!steady && desktopFlashTime_) {
+        hints->setCursorFlashTime(*std::exchange(desktopFlashTime_, std::nullopt));
+    }
 }
 
 void SpinEdit::resizeEvent(QResizeEvent* event) {

@@ -22,6 +22,7 @@ class SpinEdit : public QLineEdit {
 
 public:
     explicit SpinEdit(QWidget* parent = nullptr);
+    ~SpinEdit() override;
 
     int typingLimit() const { return typingLimit_; }
     void setTypingLimit(int limit) { typingLimit_ = limit; }
@@ -50,6 +51,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -66,8 +68,11 @@ private:
     bool editsLargeSelection(const QKeyEvent& event);
     QToolButton* addSpinButton(Qt::ArrowType arrow, int steps);
     void placeSpinButtons();
+    void updateCaretBlinking();
 
     bool focusedBefore_ = false;
+    // The desktop's caret flash time while this field holds it steady.
+    std::optional<int> desktopFlashTime_;
     int typingLimit_ = 0;
     QToolButton* upButton_ = nullptr;
     QToolButton* downButton_ = nullptr;

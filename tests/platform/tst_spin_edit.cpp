@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 #include <QToolButton>
 
@@ -89,6 +90,7 @@ private slots:
     void largeEditsKeepNoUndoHistory_data();
     void largeEditsKeepNoUndoHistory();
     void holdsAtMostFiftyThousand();
+    void longTextHoldsTheCaretSteady();
     void stepping_data();
     void stepping();
     void spinButtonsRepeatAndStayAside();
@@ -482,6 +484,33 @@ void TestSpinEdit::holdsAtMostFiftyThousand() {
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(Rings, 3);
     QCOMPARE(edit->text(), "33" + full.sliced(2));
+}
+
+void TestSpinEdit::longTextHoldsTheCaretSteady() {
+    // Each blink would redraw the whole text: beyond 1000 characters the
+    // focused field's caret stops blinking, and blinks again when the text
+    // is short or the focus is elsewhere.
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int desktop = hints->cursorFlashTime();
+    QVERIFY(desktop > 0);
+    edit->setText(QString(1000, u'1'));
+    QCOMPARE(hints->cursorFlashTime(), desktop);
+    edit->setText(QString(1001, u'1'));
+    QCOMPARE(hints->cursorFlashTime(), 0);
+    neighbour->setFocus();
+    QCOMPARE(hints->cursorFlashTime(), desktop);
+    edit->setFocus();
+    QCOMPARE(hints->cursorFlashTime(), 0);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QCOMPARE(hints->cursorFlashTime(), desktop);
+
+    // A field that goes away steady gives the desktop's flash time back.
+    edit->setText(QString(2000, u'1'));
+    QCOMPARE(hints->cursorFlashTime(), 0);
+    delete edit;
+    edit = nullptr;
+    QCOMPARE(hints->cursorFlashTime(), desktop);
 }
 
 void TestSpinEdit::stepping_data() {

@@ -1,0 +1,96 @@
+#!/usr/bin/python3
+"""End-to-end test that the main window is whole on screens it does not fit
+at its designed place (a small screen, a large scale), and keeps that place
+where it fits. Each case runs on its own Xvfb of that size, under openbox.
+
+    test_on_screen.py --program build/src/kavlotrimesk --logs DIR
+"""
+
+import argparse
+import os
+import sys
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from harness import wait_for  # noqa: E402
+
+TITLE = "KavloTRIMESK 1.0"
+DESIGNED_FRAME_CORNER = (202, 125)
+
+# (screen width, height), Qt scale factor, whether the designed place fits.
+CASES = [
+    ((640, 480), "1", False),
+    ((1600, 1200), "3", False),
+    ((1024, 768), "1", True),
+]
+
+
+def framed(window):
+    """(left, top, right, bottom) of the window, title bar included; the
+    side borders of one pixel are left out: they may round either way at a
+    fractional scale."""
+    x, y, width, height = window.geometry()
+    _, _, top, bottom = window.frame_extents()
+    return (x, y - top, x + width, y + height + bottom)
+
+
+class OnScreen(unittest.TestCase):
+    program_path = None
+    logs = None
+
+    def run_case(self, screen, scale, fits):
+        harness.SCREEN = screen
+        desktop = harness.Desktop(os.path.join(self.logs, f"{screen[0]}x{screen[1]}-{scale}"))
+        desktop.start()
+        try:
+            log = os.path.join(desktop.log_dir, "program.log")
+            program = harness.Program(desktop, [self.program_path], log,
+                                      {"QT_SCALE_FACTOR": scale})
+            try:
+                window = program.window_titled(TITLE)
+                width, height = screen
+
+                def whole(edges):
+                    left, top, right, bottom = edges
+                    return left >= 0 and top >= 0 and right <= width and bottom <= height
+
+                edges = wait_for(f"the main window whole on {width}x{height} at scale {scale}",
+                                 lambda: framed(window), whole)
+                if fits:
+                    left, right, top, _ = window.frame_extents()
+                    wait_for("the main window at its designed place",
+                             lambda: (window.geometry()[0] - left, window.geometry()[1] - top),
+                             lambda corner: corner == DESIGNED_FRAME_CORNER)
+                else:
+                    # Moved just enough: it touches the screen's right edge.
+                    self.assertGreaterEqual(edges[2], width - 1, edges)
+            finally:
+                program.stop()
+        finally:
+            desktop.stop()
+
+    def test_small_screen(self):
+        self.run_case(*CASES[0])
+
+    def test_scale_three(self):
+        self.run_case(*CASES[1])
+
+    def test_designed_place_where_it_fits(self):
+        self.run_case(*CASES[2])
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--logs", required=True)
+    args, rest = parser.parse_known_args()
+    OnScreen.program_path = os.path.abspath(args.program)
+    OnScreen.logs = os.path.abspath(args.logs)
+    os.makedirs(OnScreen.logs, exist_ok=True)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
