@@ -671,13 +671,18 @@ QString TestMonkey::checkNoNewModal() const {
 }
 
 // The offscreen platform has no window manager to hand activation back when
-// a modal window closes.
+// a modal window closes, and a closed dialog's window may still be the focus
+// window until the events its closing posted have been handled.
 QString TestMonkey::reactivate() {
-    if (form->isActiveWindow()) {
+    const auto active = [this] {
+        QCoreApplication::processEvents();
+        return form->isActiveWindow() && QGuiApplication::focusWindow() == form->windowHandle();
+    };
+    if (active()) {
         return {};
     }
     form->activateWindow();
-    if (!QTest::qWaitForWindowActive(form)) {
+    if (!QTest::qWaitFor(active)) {
         return QStringLiteral("the main window did not become active again");
     }
     return {};
