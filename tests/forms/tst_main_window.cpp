@@ -212,8 +212,8 @@ void TestMainWindow::screenReaderSees_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("described");
 
-    QTest::newRow("field") << "cislo" << QAccessible::SpinBox
-                           << "Suma v Sk (Slovenských korunách)" << true;
+    QTest::newRow("field") << "cislo" << QAccessible::SpinBox << "Suma v Sk (Slovenských korunách)"
+                           << true;
     QTest::newRow("button") << "Button1" << QAccessible::Button << "ROZDELIŤ SUMU" << true;
     QTest::newRow("first count") << "c5000" << QAccessible::StaticText << "Päťtisíckorunáčky: 1"
                                  << false;
