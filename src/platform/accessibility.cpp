@@ -5,6 +5,8 @@
 #include "platform/spin_edit_accessible.h"
 
 #include <QAccessibleWidget>
+#include <QDialog>
+#include <QMessageBox>
 
 namespace platform {
 namespace {
@@ -32,6 +34,32 @@ public:
     }
 };
 
+// Qt's interfaces never tell that a dialog is modal, so a screen reader
+// would offer the windows it blocks as if they took input.
+class DialogAccessible : public QAccessibleWidget {
+public:
+    explicit DialogAccessible(QDialog* dialog)
+        : QAccessibleWidget(dialog, qobject_cast<QMessageBox*>(dialog) != nullptr
+                                        ? QAccessible::AlertMessage
+                                        : QAccessible::Dialog) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.modal = widget()->isModal();
+        return state;
+    }
+
+    // A message box's message is its value, as in Qt's own interface.
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) {
+            if (const auto* box = qobject_cast<const QMessageBox*>(widget())) {
+                return box->text();
+            }
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
 // Qt shows a QFrame as a frame, which screen readers take for a top-level
 // window: a reader confined to the nearest "window" would never leave the
 // panel that holds the focus. Panels are groups of controls inside one.
@@ -41,6 +69,12 @@ QAccessibleInterface* CreateInterface(const QString& className, QObject* object)
     }
     if (className == QLatin1String(SpinEdit::staticMetaObject.className())) {
         return new SpinEditAccessible(static_cast<SpinEdit*>(object));
+    }
+    // Qt's own dialog classes have Qt's interfaces, which come first; the
+    // program's dialogs get theirs at their most derived class.
+    if (auto* dialog = qobject_cast<QDialog*>(object);
+        dialog != nullptr && className == QLatin1String(object->metaObject()->className())) {
+        return new DialogAccessible(dialog);
     }
     if (className == QLatin1String(Announcer::staticMetaObject.className())) {
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);

@@ -15,6 +15,8 @@ namespace {
 // screen. QMessageBox takes its final size only while it is being shown, so
 // the place is set then.
 class ScreenCentredMessageBox : public QMessageBox {
+    Q_OBJECT
+
 public:
     using QMessageBox::QMessageBox;
 
@@ -43,3 +45,5 @@ void showSimpleMessage(const QString& text) {
 }
 
 } // namespace platform
+
+#include "simple_message_box.moc"

@@ -8,6 +8,7 @@
 #include "spoken_texts.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QMessageBox>
 #include <QTest>
 
@@ -40,6 +41,7 @@ private slots:
     void windowsHoldNoFrames();
     void splitResultAnnounced();
     void messageBoxReadInFull();
+    void dialogsReportModalWhileShown();
     void aboutBoxReadAsDialog();
 
 private:
@@ -133,6 +135,25 @@ void TestScreenReader::messageBoxReadInFull() {
     QCOMPARE(boxRole, QAccessible::AlertMessage);
     QCOMPARE(boxDescription, Message);
     QCOMPARE(buttonDescription, Message);
+}
+
+// Qt's modality holds back input events only: a screen reader must learn
+// from the dialog itself that the windows below take nothing meanwhile.
+void TestScreenReader::dialogsReportModalWhileShown() {
+    QList<bool> modal;
+    QStringList values;
+    ModalCloser closer([&](QWidget* window) {
+        QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(window);
+        modal << bool(dialog->state().modal);
+        values << dialog->text(QAccessible::Value);
+        window->close();
+    });
+    field->setText("1000000001");
+    form->findChild<platform::FlatSpeedButton*>("Button1")->click();
+    form->findChild<QAction*>("About1")->trigger();
+    QCOMPARE(closer.seen().size(), 2);
+    QCOMPARE(modal, (QList<bool>{true, true}));
+    QCOMPARE(values.first(), Message);
 }
 
 void TestScreenReader::aboutBoxReadAsDialog() {
