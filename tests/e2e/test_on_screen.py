@@ -31,9 +31,9 @@ def framed(window):
     """(left, top, right, bottom) of the window, title bar included; the
     side borders of one pixel are left out: they may round either way at a
     fractional scale."""
-    x, y, width, height = window.geometry()
-    _, _, top, bottom = window.frame_extents()
-    return (x, y - top, x + width, y + height + bottom)
+    x, _, width, _ = window.client
+    _, top, _, height = window.frame
+    return (x, top, x + width, top + height)
 
 
 class OnScreen(unittest.TestCase):
@@ -41,8 +41,8 @@ class OnScreen(unittest.TestCase):
     logs = None
 
     def run_case(self, screen, scale, fits):
-        harness.SCREEN = screen
-        desktop = harness.Desktop(os.path.join(self.logs, f"{screen[0]}x{screen[1]}-{scale}"))
+        desktop = harness.X11Desktop(os.path.join(self.logs, f"{screen[0]}x{screen[1]}-{scale}"))
+        desktop.screen = screen
         desktop.start()
         try:
             log = os.path.join(desktop.log_dir, "program.log")
@@ -57,11 +57,10 @@ class OnScreen(unittest.TestCase):
                     return left >= 0 and top >= 0 and right <= width and bottom <= height
 
                 edges = wait_for(f"the main window whole on {width}x{height} at scale {scale}",
-                                 lambda: framed(window), whole)
+                                 lambda: framed(program.window(window.key)), whole)
                 if fits:
-                    left, right, top, _ = window.frame_extents()
                     wait_for("the main window at its designed place",
-                             lambda: (window.geometry()[0] - left, window.geometry()[1] - top),
+                             lambda: program.window(window.key).frame[:2],
                              lambda corner: corner == DESIGNED_FRAME_CORNER)
                 else:
                     # Moved just enough: it touches the screen's right edge.
