@@ -104,6 +104,9 @@ private:
             drawnMaximised_ = false;
             drawnChecks_ = 0;
             drawnCheck_.start();
+            // The window system may tell the state only after the window was
+            // drawn at its new size; the request waits for a drawing.
+            window_->update();
         } else {
             drawnCheck_.stop();
             restoreLimit();
