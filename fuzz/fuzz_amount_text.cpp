@@ -37,8 +37,7 @@ void CheckReading(std::string_view text, const platform::IntText& read) {
     Require(read == reference::ReadIntText(text), "TextToInt agrees with from_chars");
     Require(read.Status == platform::IntTextStatus::Number || read.Value == 0,
             "a text that is no number carries the value 0");
-    Require(platform::SteppedText(text, 1) == reference::SteppedText(text, 1),
-            "a step up adds 1");
+    Require(platform::SteppedText(text, 1) == reference::SteppedText(text, 1), "a step up adds 1");
     Require(platform::SteppedText(text, -1) == reference::SteppedText(text, -1),
             "a step down takes 1");
 }
