@@ -5,6 +5,7 @@
 //
 //   QT_QPA_PLATFORM=wayland build/bench/about_cycles [cycles] [every]
 #include "about.h"
+#include "own_rss.h"
 #include "platform/application.h"
 #include "telo.h"
 
@@ -20,19 +21,6 @@
 #include <cstdlib>
 
 namespace {
-
-long RssKib() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').front().toLong();
-        }
-    }
-    return -1;
-}
 
 // Counts the native surfaces created for one window.
 class SurfaceCount : public QObject {
@@ -80,7 +68,7 @@ int main(int argc, char* argv[]) {
             }
             ++done;
             if (done % every == 0) {
-                std::printf("cycle=%d rss_kib=%ld surfaces_created=%d\n", done, RssKib(),
+                std::printf("cycle=%d rss_kib=%ld surfaces_created=%d\n", done, OwnRssKib(),
                             surfaces.created);
                 std::fflush(stdout);
             }

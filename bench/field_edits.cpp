@@ -7,6 +7,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/field_edits [characters] [idle seconds] [idle]
 //
 // With a third argument, only the idle CPU is measured.
+#include "own_rss.h"
 #include "platform/application.h"
 #include "platform/spin_edit.h"
 
@@ -26,20 +27,6 @@
 #include <functional>
 
 namespace {
-
-long RssKib() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    // A /proc file has no size, so it is read whole rather than to its end.
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').front().toLong();
-        }
-    }
-    return -1;
-}
 
 double CpuSeconds() {
     timespec now{};
@@ -66,7 +53,7 @@ public:
                 slowest = std::max(slowest, CpuSeconds() - start);
             }
         }
-        std::printf("%-34s %8d %10ld %12.3f\n", name, characters_, RssKib(), slowest);
+        std::printf("%-34s %8d %10ld %12.3f\n", name, characters_, OwnRssKib(), slowest);
         std::fflush(stdout);
     }
 

@@ -4,6 +4,7 @@
 // would. Prints the RSS after each cycle.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/paste_memory [cycles] [characters]
+#include "own_rss.h"
 #include "platform/application.h"
 #include "platform/spin_edit.h"
 
@@ -16,20 +17,6 @@
 #include <cstdlib>
 
 namespace {
-
-long RssKib() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    // A /proc file has no size, so it is read whole rather than to its end.
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').front().toLong();
-        }
-    }
-    return -1;
-}
 
 void PasteOverAll(platform::SpinEdit& field) {
     field.selectAll();
@@ -50,10 +37,10 @@ int main(int argc, char* argv[]) {
     field.show();
     QApplication::processEvents();
     QApplication::clipboard()->setText(QString(characters, QLatin1Char('7')));
-    std::printf("cycle rss_kib\n0 %ld\n", RssKib());
+    std::printf("cycle rss_kib\n0 %ld\n", OwnRssKib());
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         PasteOverAll(field);
-        std::printf("%d %ld\n", cycle, RssKib());
+        std::printf("%d %ld\n", cycle, OwnRssKib());
     }
     return field.text().size() == characters ? 0 : 1;
 }
