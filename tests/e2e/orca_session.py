@@ -9,17 +9,14 @@ own, as on a user's desktop. Everything started here, and every service the
 buses started below it, is ended by its PID.
 """
 
-import ctypes
 import os
 import re
-import select
 import shutil
-import signal
 import subprocess
 import tempfile
-import time
 
-from harness import StepFailed, end_process, spawn, wait_for
+from harness import (StepFailed, _read_line_from, become_subreaper, descendants, end_pids,
+                     end_process, spawn, wait_for)
 
 WAIT = 30.0  # seconds; Orca and speech start slowly on a loaded machine
 SCREEN = (1024, 768)
@@ -74,52 +71,6 @@ ORCA_SETTINGS = """\
 """
 
 
-def _become_subreaper():
-    """Services that the buses start detach from their parents; as a
-    subreaper this process inherits them and can end them."""
-    try:
-        ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
-    except (OSError, AttributeError):
-        pass
-
-
-def _parent_of(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            return int(stat.read().rsplit(")", 1)[1].split()[1])
-    except (OSError, IndexError, ValueError):
-        return None
-
-
-def _descendants(pid):
-    """PIDs below pid, deepest first."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            parent = _parent_of(int(entry))
-            if parent is not None:
-                children.setdefault(parent, []).append(int(entry))
-    found, level = [], children.get(pid, [])
-    while level:
-        found[:0] = level
-        level = [grandchild for child in level for grandchild in children.get(child, [])]
-    return found
-
-
-def _read_line(fd, what, timeout=WAIT):
-    data = b""
-    deadline = time.monotonic() + timeout
-    while not data.endswith(b"\n"):
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([fd], [], [], left)[0]:
-            raise StepFailed(f"waited {timeout:g} s for {what}; got {data!r}")
-        chunk = os.read(fd, 256)
-        if not chunk:
-            raise StepFailed(f"{what}: the pipe closed after {data!r}")
-        data += chunk
-    return data.decode().strip()
-
-
 class OrcaSession:
     def __init__(self, log_dir):
         self.log_dir = log_dir
@@ -141,12 +92,12 @@ class OrcaSession:
         self.procs.append(proc)
         os.close(write_end)
         try:
-            return _read_line(read_end, what)
+            return _read_line_from(read_end, what, timeout=WAIT)
         finally:
             os.close(read_end)
 
     def start(self):
-        _become_subreaper()
+        become_subreaper()
         os.makedirs(self.log_dir, exist_ok=True)
         self.home = tempfile.mkdtemp(prefix="kavlo-orca-")
         runtime = os.path.join(self.home, "runtime")
@@ -220,33 +171,12 @@ class OrcaSession:
 
     def stop(self):
         started = {proc.pid for proc in self.procs}
-        for pid in _descendants(os.getpid()):
-            if pid not in started:
-                self._end_pid(pid)
+        end_pids([pid for pid in descendants(os.getpid()) if pid not in started])
         for proc in reversed(self.procs):
             end_process(proc)
         self.procs.clear()
         if self.home:
             shutil.rmtree(self.home, ignore_errors=True)
-
-    @staticmethod
-    def _end_pid(pid, grace=5.0):
-        try:
-            os.kill(pid, signal.SIGTERM)
-        except ProcessLookupError:
-            return
-        deadline = time.monotonic() + grace
-        while _parent_of(pid) is not None and time.monotonic() < deadline:
-            try:
-                os.waitpid(pid, os.WNOHANG)
-            except ChildProcessError:
-                pass
-            time.sleep(0.05)
-        try:
-            os.kill(pid, signal.SIGKILL)
-            os.waitpid(pid, os.WNOHANG)
-        except (ProcessLookupError, ChildProcessError):
-            pass
 
     # --- acting ----------------------------------------------------------------
 
