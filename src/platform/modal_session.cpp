@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <utility>
 #include <vector>
 
 namespace platform {
@@ -124,26 +123,30 @@ public:
                 action->setEnabled(true);
             }
         }
-        for (const auto& [window, palette] : palettes_) {
-            if (window != nullptr) {
-                window->setPalette(palette);
-            }
-        }
     }
     ActionsDisabledMeanwhile(const ActionsDisabledMeanwhile&) = delete;
     ActionsDisabledMeanwhile& operator=(const ActionsDisabledMeanwhile&) = delete;
 
 private:
-    void disable(QWidget* window, const QWidget& modal) {
-        // An empty palette puts back the one inherited.
-        palettes_.emplace_back(window, window->testAttribute(Qt::WA_SetPalette) ? window->palette()
-                                                                                : QPalette());
+    // The window keeps the look-alike palette for good: a palette set anew
+    // for every dialog would give the style's cached drawings new keys each
+    // time, and the cache would grow with every showing.
+    static void disabledLookLikeNormal(QWidget* window) {
+        static const char* const LookAlike = "disabledLooksNormal";
+        if (window->property(LookAlike).toBool()) {
+            return;
+        }
         QPalette lookAlike = window->palette();
         for (int role = 0; role < QPalette::NColorRoles; ++role) {
             const auto r = static_cast<QPalette::ColorRole>(role);
             lookAlike.setBrush(QPalette::Disabled, r, lookAlike.brush(QPalette::Active, r));
         }
         window->setPalette(lookAlike);
+        window->setProperty(LookAlike, true);
+    }
+
+    void disable(QWidget* window, const QWidget& modal) {
+        disabledLookLikeNormal(window);
         for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
             if (button->isEnabled() && !Within(button, modal)) {
                 button->setEnabled(false);
@@ -159,7 +162,6 @@ private:
     }
 
     std::vector<QPointer<QObject>> disabled_;
-    std::vector<std::pair<QPointer<QWidget>, QPalette>> palettes_;
 };
 
 } // namespace
