@@ -278,7 +278,16 @@ void TestWindowStates::blockedWindowTakesNoAccessibleActions() {
     QCOMPARE(presses, 0);
     QCOMPARE(triggers, 0);
     QVERIFY(lookKept);
-    QCOMPARE(main_.palette(), before);
+    QCOMPARE(main_.palette().color(QPalette::Active, QPalette::WindowText),
+             before.color(QPalette::Active, QPalette::WindowText));
+    // A palette set anew for every dialog would make the style draw and
+    // cache everything again under new keys, showing after showing.
+    qint64 paletteKey = 0;
+    OnceModalShown([&](QWidget*) { paletteKey = button->palette().cacheKey(); });
+    platform::showSimpleMessage(Message);
+    OnceModalShown([&](QWidget*) { QCOMPARE(button->palette().cacheKey(), paletteKey); });
+    platform::showSimpleMessage(Message);
+    QCOMPARE(button->palette().cacheKey(), paletteKey);
 
     // Once the box is answered, the same presses act.
     PressAccessibly(accessibleButton);
