@@ -174,7 +174,9 @@ void TestApplication::closingAnotherFormKeepsRunning() {
     QCOMPARE(application.run(), 0);
     QVERIFY(!timedOut);
     QVERIFY2(ranOn, "closing the other form ended the program");
-    QVERIFY(other->isHidden());
+    // Whether the other form is still hidden then differs by Qt version: it
+    // was hidden with the main form before it was closed, and Qt 6.8 shows
+    // such a window again with its parent, where Qt 6.4 kept it closed.
 }
 
 void TestApplication::simpleMessage_data() {
