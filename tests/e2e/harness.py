@@ -160,6 +160,32 @@ def end_pids(pids, grace=5.0):
             time.sleep(0.05)
 
 
+def session_env(home, runtime):
+    """The environment of a private session living in home."""
+    return {
+        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+        "HOME": home,
+        "XDG_CONFIG_HOME": os.path.join(home, "config"),
+        "XDG_CACHE_HOME": os.path.join(home, "cache"),
+        "XDG_DATA_HOME": os.path.join(home, "data"),
+        "XDG_RUNTIME_DIR": runtime,
+        "LANG": "C.UTF-8",
+    }
+
+
+def end_session(procs, home):
+    """Ends what a session caused to start (services the buses activated,
+    which this subreaper inherits), then the processes it started, last
+    first, and removes its home."""
+    started = {proc.pid for proc in procs}
+    end_pids([pid for pid in descendants(os.getpid()) if pid not in started])
+    for proc in reversed(procs):
+        end_process(proc)
+    procs.clear()
+    if home:
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def spawn(argv, log_path, **kwargs):
     """Starts a process with its standard error going to log_path."""
     with open(log_path, "wb") as log:
@@ -236,15 +262,7 @@ class Desktop:
         runtime = os.path.join(self.home, "runtime")
         os.mkdir(runtime, 0o700)
         display = self._start_xvfb(*self.x_screen())
-        env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "HOME": self.home,
-            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
-            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
-            "XDG_DATA_HOME": os.path.join(self.home, "data"),
-            "XDG_RUNTIME_DIR": runtime,
-            "LANG": "C.UTF-8",
-        }
+        env = session_env(self.home, runtime)
         if not self.wayland:
             # The accessibility bus that the session bus activates belongs
             # to the display it was started with.
@@ -304,15 +322,7 @@ class Desktop:
         return proc
 
     def stop(self):
-        # Services that the buses activated detach from their parents and,
-        # this process being a subreaper, end up below it.
-        started = {proc.pid for proc in self.procs}
-        end_pids([pid for pid in descendants(os.getpid()) if pid not in started])
-        for proc in reversed(self.procs):
-            end_process(proc)
-        self.procs.clear()
-        if self.home:
-            shutil.rmtree(self.home, ignore_errors=True)
+        end_session(self.procs, self.home)
 
     def run(self, argv, check=True, timeout=DEFAULT_WAIT, x=False):
         """Runs a short client of the session, or with x=True of the X

@@ -11,12 +11,11 @@ buses started below it, is ended by its PID.
 
 import os
 import re
-import shutil
 import subprocess
 import tempfile
 
-from harness import (StepFailed, _read_line_from, become_subreaper, descendants, end_pids,
-                     end_process, spawn, wait_for)
+from harness import (StepFailed, _read_line_from, become_subreaper, end_session, session_env,
+                     spawn, wait_for)
 
 WAIT = 30.0  # seconds; Orca and speech start slowly on a loaded machine
 SCREEN = (1024, 768)
@@ -105,17 +104,7 @@ class OrcaSession:
         display = ":" + self._start_piped(
             ["Xvfb", "-displayfd", "{fd}", "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
              "-nolisten", "tcp", "-noreset"], "Xvfb to name its display")
-        env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "HOME": self.home,
-            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
-            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
-            "XDG_DATA_HOME": os.path.join(self.home, "data"),
-            "XDG_RUNTIME_DIR": runtime,
-            "LANG": "C.UTF-8",
-            "DISPLAY": display,
-            "NO_AT_BRIDGE": "0",
-        }
+        env = dict(session_env(self.home, runtime), DISPLAY=display, NO_AT_BRIDGE="0")
         address = self._start_piped(
             ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"],
             "the session bus address", env=env)
@@ -170,13 +159,7 @@ class OrcaSession:
         wait_for("Orca to speak", self.utterances, bool, timeout=WAIT)
 
     def stop(self):
-        started = {proc.pid for proc in self.procs}
-        end_pids([pid for pid in descendants(os.getpid()) if pid not in started])
-        for proc in reversed(self.procs):
-            end_process(proc)
-        self.procs.clear()
-        if self.home:
-            shutil.rmtree(self.home, ignore_errors=True)
+        end_session(self.procs, self.home)
 
     # --- acting ----------------------------------------------------------------
 
