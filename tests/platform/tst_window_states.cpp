@@ -196,9 +196,15 @@ void TestWindowStates::blockedWindowActivatedBringsModalBack() {
         QVERIFY(QTest::qWaitForWindowActive(window));
         // The modal window went out of sight without the program being told;
         // the user clicks the main window, and the window system activates it.
+        // The program may hand the focus back at once, so the main window's
+        // turn is caught as it happens rather than looked for afterwards.
+        const QMetaObject::Connection watch =
+            connect(qApp, &QGuiApplication::focusWindowChanged, this, [&](QWindow* focused) {
+                mainWasActive = mainWasActive || focused == main_.windowHandle();
+            });
         main_.activateWindow();
-        mainWasActive = QTest::qWaitFor(
-            [&] { return QGuiApplication::focusWindow() == main_.windowHandle(); }, PatienceMs);
+        QTest::qWaitFor([&] { return mainWasActive; }, PatienceMs);
+        disconnect(watch);
         modalBackInFront = QTest::qWaitFor(
             [&] {
                 return QGuiApplication::focusWindow() == window->windowHandle() &&
