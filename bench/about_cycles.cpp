@@ -1,7 +1,8 @@
 // Resident memory and native windows over repeated showings of the about
 // box: opened through its menu command and closed with O.K., as a user
 // would, over the program's own forms. Prints the RSS and the number of
-// native windows created for the box so far, every `every` cycles.
+// native windows created for the box so far, before the first cycle and
+// every `every` cycles.
 //
 //   QT_QPA_PLATFORM=wayland build/bench/about_cycles [cycles] [every]
 #include "about.h"
@@ -58,7 +59,13 @@ int main(int argc, char* argv[]) {
             AboutBox->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))->click();
         }
     });
+    const auto report = [&] {
+        std::printf("cycle=%d rss_kib=%ld surfaces_created=%d\n", done, OwnRssKib(),
+                    surfaces.created);
+        std::fflush(stdout);
+    };
     QTimer::singleShot(0, [&] {
+        report(); // the main form on screen, the box not yet shown
         while (done < cycles) {
             closer.start();
             Form1->findChild<QAction*>(QStringLiteral("About1"))->trigger();
@@ -68,9 +75,7 @@ int main(int argc, char* argv[]) {
             }
             ++done;
             if (done % every == 0) {
-                std::printf("cycle=%d rss_kib=%ld surfaces_created=%d\n", done, OwnRssKib(),
-                            surfaces.created);
-                std::fflush(stdout);
+                report();
             }
         }
         Form1->close();

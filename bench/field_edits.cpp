@@ -1,8 +1,9 @@
 // Memory and CPU of the amount field holding a long text, edited by every
-// path a user has: each edit is sent as the user's own key, drop or click
-// would arrive, and the field repaints before the clock stops. Prints, for
-// each path, the resident memory after it and the CPU of its slowest single
-// edit; then the CPU the focused field uses while nothing happens.
+// path a user has: each edit is sent as the user's own key, drop, click or
+// input method would arrive, and the field repaints before the clock stops.
+// Prints, for each path, the resident memory after it and the CPU of its
+// slowest single edit; then the CPU the focused field uses while nothing
+// happens.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/field_edits [characters] [idle seconds] [idle]
 //
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -74,6 +76,13 @@ public:
         QApplication::sendEvent(&field_, &move);
         QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&field_, &dropped);
+    }
+
+    // An input method's event: a composition shown, or text committed.
+    void inputMethod(const QString& preedit, const QString& commit) {
+        QInputMethodEvent event(preedit, {});
+        event.setCommitString(commit);
+        QApplication::sendEvent(&field_, &event);
     }
 
     void fill() { field_.setText(QString(characters_, QLatin1Char('7'))); }
@@ -161,6 +170,14 @@ int main(int argc, char* argv[]) {
             field.selectAll();
         },
         {key(Qt::Key_5, Qt::NoModifier, QStringLiteral("5")), key(Qt::Key_Z, Qt::ControlModifier)});
+    bench.path("select all, IME 5, Ctrl+Z", 4,
+               [&field, &bench] {
+                   bench.fill();
+                   field.selectAll();
+               },
+               {[&bench] { bench.inputMethod(QStringLiteral("5"), {}); },
+                [&bench] { bench.inputMethod({}, QStringLiteral("5")); },
+                key(Qt::Key_Z, Qt::ControlModifier)});
     bench.path("End, Ctrl+BackSpace, Ctrl+Z", 4,
                [&field, &bench] {
                    bench.fill();

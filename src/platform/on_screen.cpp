@@ -78,7 +78,11 @@ void fitOnScreen(QWidget* window) {
     if (screen == nullptr) {
         return;
     }
-    const QRect frame = window->frameGeometry();
+    // Qt rounds each side of the frame to whole device-independent pixels:
+    // above scale one, a border thinner than one of them (openbox draws one
+    // device pixel) rounds away. A pixel more on each side keeps it on screen.
+    const int slack = window->devicePixelRatio() > 1.0 ? 1 : 0;
+    const QRect frame = window->frameGeometry().adjusted(-slack, -slack, slack, slack);
     const QPoint corner = FittedCorner(frame, screen->availableGeometry());
     if (corner != frame.topLeft()) {
         // Placed by its client area, as move() drifts by the frame on some

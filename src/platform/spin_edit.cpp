@@ -314,17 +314,34 @@ void SpinEdit::mouseReleaseEvent(QMouseEvent* event) {
 
 void SpinEdit::inputMethodEvent(QInputMethodEvent* event) {
     const QString commit = event->commitString();
-    if (commit.isEmpty() || (acceptsTyped(commit) && selectionLength() <= LargestUndoableEdit)) {
+    const bool refused = !commit.isEmpty() && !acceptsTyped(commit);
+    const bool composes = !event->preeditString().isEmpty();
+    // Any input, the first character of a composition too, removes the
+    // selection; the input method may also replace a range around the caret.
+    const bool replacesRange = event->replacementStart() != 0 || event->replacementLength() > 0;
+    const bool inputs = composes || !commit.isEmpty() || replacesRange;
+    const qsizetype moved =
+        (inputs ? selectionLength() : 0) + event->replacementLength() + commit.size();
+    if (!refused && moved <= LargestUndoableEdit) {
         QLineEdit::inputMethodEvent(event);
         return;
     }
-    if (acceptsTyped(commit)) {
-        replaceSelection(commit);
-    } else {
+    if (refused) {
         refuse();
+    } else if (!replacesRange) {
+        replaceSelection(commit); // as typed over the selection
     }
-    QInputMethodEvent withoutCommit(event->preeditString(), event->attributes());
-    QLineEdit::inputMethodEvent(&withoutCommit);
+    if ((composes || !refused) && hasSelectedText()) {
+        replaceSelection({});
+    }
+    if (!refused && replacesRange) {
+        const qsizetype at =
+            std::clamp<qsizetype>(cursorPosition() + event->replacementStart(), 0, text().size());
+        replaceRange(at, std::min<qsizetype>(event->replacementLength(), text().size() - at),
+                     commit);
+    }
+    QInputMethodEvent composing(event->preeditString(), event->attributes());
+    QLineEdit::inputMethodEvent(&composing);
 }
 
 void SpinEdit::dropEvent(QDropEvent* event) {

@@ -20,20 +20,21 @@ TITLE = "KavloTRIMESK 1.0"
 DESIGNED_FRAME_CORNER = (202, 125)
 
 # (screen width, height), Qt scale factor, whether the designed place fits.
+# At scale 3 a width of 1500 is a whole number of scaled pixels, 1600 is not:
+# the frame's one-pixel border rounds differently.
 CASES = [
     ((640, 480), "1", False),
     ((1600, 1200), "3", False),
+    ((1500, 1200), "3", False),
     ((1024, 768), "1", True),
 ]
 
 
 def framed(window):
-    """(left, top, right, bottom) of the window, title bar included; the
-    side borders of one pixel are left out: they may round either way at a
-    fractional scale."""
-    x, _, width, _ = window.client
-    _, top, _, height = window.frame
-    return (x, top, x + width, top + height)
+    """(left, top, right, bottom) of the window with its whole frame: title
+    bar and borders."""
+    x, y, width, height = window.frame
+    return (x, y, x + width, y + height)
 
 
 class OnScreen(unittest.TestCase):
@@ -63,8 +64,9 @@ class OnScreen(unittest.TestCase):
                              lambda: program.window(window.key).frame[:2],
                              lambda corner: corner == DESIGNED_FRAME_CORNER)
                 else:
-                    # Moved just enough: it touches the screen's right edge.
-                    self.assertGreaterEqual(edges[2], width - 1, edges)
+                    # Moved just enough: within a pixel (scaled) of the
+                    # screen's right edge.
+                    self.assertGreaterEqual(edges[2], width - int(scale), edges)
             finally:
                 program.stop()
         finally:
@@ -76,8 +78,11 @@ class OnScreen(unittest.TestCase):
     def test_scale_three(self):
         self.run_case(*CASES[1])
 
-    def test_designed_place_where_it_fits(self):
+    def test_scale_three_whole_logical_pixels(self):
         self.run_case(*CASES[2])
+
+    def test_designed_place_where_it_fits(self):
+        self.run_case(*CASES[3])
 
 
 def main():

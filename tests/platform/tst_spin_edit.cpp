@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -89,6 +90,9 @@ private slots:
     void contextMenuPastesLikeTheKeys();
     void largeEditsKeepNoUndoHistory_data();
     void largeEditsKeepNoUndoHistory();
+    void inputMethodKeepsNoLargeUndo_data();
+    void inputMethodKeepsNoLargeUndo();
+    void pressInSelectionStartsNoDrag();
     void holdsAtMostFiftyThousand();
     void longTextHoldsTheCaretSteady();
     void stepping_data();
@@ -450,6 +454,103 @@ void TestSpinEdit::largeEditsKeepNoUndoHistory() {
 
     QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(edit->text(), undoable ? text : expected);
+}
+
+void TestSpinEdit::inputMethodKeepsNoLargeUndo_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionLength");
+    QTest::addColumn<QString>("preedit");
+    QTest::addColumn<int>("replacementStart");
+    QTest::addColumn<int>("replacementLength");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("undone");
+
+    // Each row may start a composition (the preedit), then commits "5".
+    // "undone" is what undoing everything there is to undo leaves.
+    const QString large = "1" + Digits2000 + "2";
+    QTest::newRow("composing over a large selection")
+        << large << 1 << 2000 << QStringLiteral("5") << 0 << 0 << QStringLiteral("152")
+        << QStringLiteral("12");
+    QTest::newRow("committing over a large selection")
+        << large << 1 << 2000 << QString() << 0 << 0 << QStringLiteral("152")
+        << QStringLiteral("152");
+    // The caret before the "2"; the input method replaces the 2000 nines.
+    QTest::newRow("committing over a large range")
+        << large << 2001 << 0 << QString() << -2000 << 2000 << QStringLiteral("152")
+        << QStringLiteral("152");
+    // Small edits stay undoable, as users expect.
+    QTest::newRow("composing over a small selection")
+        << QStringLiteral("1234") << 1 << 2 << QStringLiteral("5") << 0 << 0
+        << QStringLiteral("154") << QStringLiteral("1234");
+    QTest::newRow("committing over a small range")
+        << QStringLiteral("1234") << 3 << 0 << QString() << -2 << 2 << QStringLiteral("154")
+        << QStringLiteral("1234");
+}
+
+void TestSpinEdit::inputMethodKeepsNoLargeUndo() {
+    QFETCH(QString, text);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionLength);
+    QFETCH(QString, preedit);
+    QFETCH(int, replacementStart);
+    QFETCH(int, replacementLength);
+    QFETCH(QString, expected);
+    QFETCH(QString, undone);
+
+    edit->setTypingLimit(0);
+    edit->setText(text);
+    edit->setCursorPosition(selectionStart);
+    if (selectionLength > 0) {
+        edit->setSelection(selectionStart, selectionLength);
+    }
+    if (!preedit.isEmpty()) {
+        QInputMethodEvent composing(preedit, {});
+        QApplication::sendEvent(edit, &composing);
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("5"), replacementStart, replacementLength);
+    QApplication::sendEvent(edit, &commit);
+    QCOMPARE(edit->text(), expected);
+    QCOMPARE(Rings, 0);
+
+    for (int undo = 0; undo < 4 && edit->isUndoAvailable(); ++undo) {
+        edit->undo();
+    }
+    QCOMPARE(edit->text(), undone);
+}
+
+void TestSpinEdit::pressInSelectionStartsNoDrag() {
+    // Like the system's own edit fields, the field drags no text out: a
+    // move-drag would remove the selection through the line edit's own path,
+    // one undo entry a character. A press in the selection places the caret.
+    edit->setText(Digits2000);
+    edit->selectAll();
+    int childrenAdded = 0;
+    struct ChildCount : QObject {
+        int* count;
+        explicit ChildCount(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            *count += event->type() == QEvent::ChildAdded ? 1 : 0;
+            return false;
+        }
+    } watch(&childrenAdded);
+    edit->installEventFilter(&watch);
+
+    const QPoint press(20, edit->height() / 2);
+    const QPoint away = press + QPoint(4 * QApplication::startDragDistance(), 0);
+    QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, press);
+    QMouseEvent move(QEvent::MouseMove, away, edit->mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(edit, &move);
+    QVERIFY(edit->findChildren<QDrag*>().isEmpty());
+    // Held still, the line edit would start a drag after the drag time.
+    QTest::qWait(QApplication::startDragTime() + 200);
+    QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, away);
+
+    QCOMPARE(childrenAdded, 0);
+    QCOMPARE(edit->text(), Digits2000);
+    QVERIFY(!edit->isUndoAvailable());
 }
 
 void TestSpinEdit::holdsAtMostFiftyThousand() {
