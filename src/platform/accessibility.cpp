@@ -1,11 +1,11 @@
 #include "platform/accessibility.h"
 
-#include "platform/panel.h"
 #include "platform/spin_edit.h"
 #include "platform/spin_edit_accessible.h"
 
 #include <QAccessibleWidget>
 #include <QDialog>
+#include <QFrame>
 #include <QMessageBox>
 
 namespace platform {
@@ -62,9 +62,10 @@ public:
 
 // Qt shows a QFrame as a frame, which screen readers take for a top-level
 // window: a reader confined to the nearest "window" would never leave the
-// panel that holds the focus. Panels are groups of controls inside one.
+// panel that holds the focus. Panels, plain frames and bevelled ones alike,
+// are groups of controls inside one.
 QAccessibleInterface* CreateInterface(const QString& className, QObject* object) {
-    if (className == QLatin1String(Panel::staticMetaObject.className())) {
+    if (className == QLatin1String(QFrame::staticMetaObject.className())) {
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Pane);
     }
     if (className == QLatin1String(SpinEdit::staticMetaObject.className())) {

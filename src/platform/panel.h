@@ -1,4 +1,5 @@
 // A plain container drawn with 3D bevels. Children are placed absolutely.
+// Not QFrame's: it has no dark line round a bevel, and its Box/Sunken differs at scale 2.
 #pragma once
 
 #include <QFrame>

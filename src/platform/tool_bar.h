@@ -1,6 +1,7 @@
 // An empty tool bar: an etched line along its top edge. It keeps itself at
 // the left edge of its parent, across the parent's full width, at the height
 // it was given.
+// Not QFrame's sunken HLine: that is centred, and moved to the top it ends a pixel short.
 #pragma once
 
 #include <QPointer>
