@@ -20,8 +20,8 @@ from harness import (StepFailed, _read_line_from, become_subreaper, end_session,
 WAIT = 30.0  # seconds; Orca and speech start slowly on a loaded machine
 SCREEN = (1024, 768)
 # A record of Orca's speech log: the text, then maybe the voice and its
-# settings.
-UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\w+)?(?: ?\{[^{}]*\})?", re.S)
+# settings (Orca 48 writes them as a nested dict).
+UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\w+)?(?: ?\{.*\})?", re.S)
 
 SPEECHD_CONF = """\
 LogLevel 3
@@ -33,13 +33,33 @@ DefaultModule espeak-ng
 DefaultLanguage "sk"
 """
 
-# Loaded by Orca at start from its settings folder: its speech log, which
-# Orca keeps in memory, goes to a file as well, one utterance a record.
+# Loaded by Orca at start from its settings folder: every utterance goes to
+# a file as well, one a record. Orca up to 46 (Debian 12) logs each to its
+# "speech" logger; later ones (Debian 13) hand it only to their debug
+# printer, which is called whatever the debug level.
 ORCA_CUSTOMISATION = """\
 import logging
+from orca import debug as _debug, speech as _speech
 _handler = logging.FileHandler({path!r}, encoding="utf-8")
 _handler.setFormatter(logging.Formatter("%(message)s\\x1e"))
-logging.getLogger("speech").addHandler(_handler)
+if hasattr(_speech, "log"):
+    logging.getLogger("speech").addHandler(_handler)
+else:
+    _said = logging.getLogger("kavlo.speech")
+    _said.propagate = False
+    _said.setLevel(logging.INFO)
+    _said.addHandler(_handler)
+
+    def _hearing(printer, first):
+        def hear(level, what, *rest, **named):
+            text = first(what)
+            if isinstance(text, str) and text.startswith("SPEECH OUTPUT: "):
+                _said.info(text)
+            return printer(level, what, *rest, **named)
+        return hear
+
+    _debug.print_message = _hearing(_debug.print_message, lambda text: text)
+    _debug.print_tokens = _hearing(_debug.print_tokens, lambda tokens: tokens[0] if tokens else None)
 """
 
 ORCA_SETTINGS = """\
