@@ -14,7 +14,7 @@ import re
 import subprocess
 import tempfile
 
-from harness import (StepFailed, _read_line_from, become_subreaper, end_session, session_env,
+from harness import (Hopeless, StepFailed, _read_line_from, become_subreaper, end_session, session_env,
                      spawn, wait_for)
 
 WAIT = 30.0  # seconds; Orca and speech start slowly on a loaded machine
@@ -116,6 +116,17 @@ class OrcaSession:
             os.close(read_end)
 
     def start(self):
+        """Starts the session; one that fails half way is ended again, so
+        that no Orca of it stays behind (Orca refuses to start while
+        another of the same user runs)."""
+        try:
+            self._start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def _start(self):
         become_subreaper()
         os.makedirs(self.log_dir, exist_ok=True)
         self.home = tempfile.mkdtemp(prefix="kavlo-orca-")
@@ -140,7 +151,6 @@ class OrcaSession:
                  lambda out: "window id" in out, timeout=WAIT)
         self._start_speech()
         self._start_orca()
-        return self
 
     def _switch_accessibility_on(self):
         for prop in ("IsEnabled", "ScreenReaderEnabled"):
@@ -174,9 +184,15 @@ class OrcaSession:
         with open(os.path.join(prefs, "user-settings.conf"), "w") as settings:
             settings.write(ORCA_SETTINGS)
         # No --replace: that would end every Orca of this user, not only ours.
-        self.procs.append(spawn(["orca", "--user-prefs", prefs], self._log("orca"),
-                                env=self.env))
-        wait_for("Orca to speak", self.utterances, bool, timeout=WAIT)
+        orca = spawn(["orca", "--user-prefs", prefs], self._log("orca"), env=self.env)
+        self.procs.append(orca)
+
+        def said():
+            if orca.poll() is not None:
+                raise Hopeless(f"Orca ended with status {orca.returncode} before it spoke "
+                                 "(it does so while another Orca of this user runs)")
+            return self.utterances()
+        wait_for("Orca to speak", said, bool, timeout=WAIT)
 
     def stop(self):
         end_session(self.procs, self.home)
