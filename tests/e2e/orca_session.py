@@ -14,14 +14,14 @@ import re
 import subprocess
 import tempfile
 
-from harness import (StepFailed, _read_line_from, become_subreaper, end_session, session_env,
+from harness import (Hopeless, StepFailed, _read_line_from, become_subreaper, end_session, session_env,
                      spawn, wait_for)
 
 WAIT = 30.0  # seconds; Orca and speech start slowly on a loaded machine
 SCREEN = (1024, 768)
 # A record of Orca's speech log: the text, then maybe the voice and its
-# settings.
-UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\w+)?(?: ?\{[^{}]*\})?", re.S)
+# settings (Orca 48 writes them as a nested dict).
+UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\w+)?(?: ?\{.*\})?", re.S)
 
 SPEECHD_CONF = """\
 LogLevel 3
@@ -33,13 +33,33 @@ DefaultModule espeak-ng
 DefaultLanguage "sk"
 """
 
-# Loaded by Orca at start from its settings folder: its speech log, which
-# Orca keeps in memory, goes to a file as well, one utterance a record.
+# Loaded by Orca at start from its settings folder: every utterance goes to
+# a file as well, one a record. Orca up to 46 (Debian 12) logs each to its
+# "speech" logger; later ones (Debian 13) hand it only to their debug
+# printer, which is called whatever the debug level.
 ORCA_CUSTOMISATION = """\
 import logging
+from orca import debug as _debug, speech as _speech
 _handler = logging.FileHandler({path!r}, encoding="utf-8")
 _handler.setFormatter(logging.Formatter("%(message)s\\x1e"))
-logging.getLogger("speech").addHandler(_handler)
+if hasattr(_speech, "log"):
+    logging.getLogger("speech").addHandler(_handler)
+else:
+    _said = logging.getLogger("kavlo.speech")
+    _said.propagate = False
+    _said.setLevel(logging.INFO)
+    _said.addHandler(_handler)
+
+    def _hearing(printer, first):
+        def hear(level, what, *rest, **named):
+            text = first(what)
+            if isinstance(text, str) and text.startswith("SPEECH OUTPUT: "):
+                _said.info(text)
+            return printer(level, what, *rest, **named)
+        return hear
+
+    _debug.print_message = _hearing(_debug.print_message, lambda text: text)
+    _debug.print_tokens = _hearing(_debug.print_tokens, lambda tokens: tokens[0] if tokens else None)
 """
 
 ORCA_SETTINGS = """\
@@ -96,6 +116,17 @@ class OrcaSession:
             os.close(read_end)
 
     def start(self):
+        """Starts the session; one that fails half way is ended again, so
+        that no Orca of it stays behind (Orca refuses to start while
+        another of the same user runs)."""
+        try:
+            self._start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def _start(self):
         become_subreaper()
         os.makedirs(self.log_dir, exist_ok=True)
         self.home = tempfile.mkdtemp(prefix="kavlo-orca-")
@@ -120,7 +151,6 @@ class OrcaSession:
                  lambda out: "window id" in out, timeout=WAIT)
         self._start_speech()
         self._start_orca()
-        return self
 
     def _switch_accessibility_on(self):
         for prop in ("IsEnabled", "ScreenReaderEnabled"):
@@ -154,9 +184,15 @@ class OrcaSession:
         with open(os.path.join(prefs, "user-settings.conf"), "w") as settings:
             settings.write(ORCA_SETTINGS)
         # No --replace: that would end every Orca of this user, not only ours.
-        self.procs.append(spawn(["orca", "--user-prefs", prefs], self._log("orca"),
-                                env=self.env))
-        wait_for("Orca to speak", self.utterances, bool, timeout=WAIT)
+        orca = spawn(["orca", "--user-prefs", prefs], self._log("orca"), env=self.env)
+        self.procs.append(orca)
+
+        def said():
+            if orca.poll() is not None:
+                raise Hopeless(f"Orca ended with status {orca.returncode} before it spoke "
+                                 "(it does so while another Orca of this user runs)")
+            return self.utterances()
+        wait_for("Orca to speak", said, bool, timeout=WAIT)
 
     def stop(self):
         end_session(self.procs, self.home)

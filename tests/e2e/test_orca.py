@@ -171,7 +171,9 @@ class OrcaWalk(unittest.TestCase):
         session = self.session
         start = lambda: setattr(self, "proc", session.start_program(  # noqa: E731
             [self.program_path], "kavlotrimesk"))
-        self.step("start", start, [r"KavloTRIMESK 1\.0", re.escape(FIELD) + r" 0\b"])
+        # Orca 43 names the field's role after its value, Orca 48 before it.
+        self.step("start", start, [r"KavloTRIMESK 1\.0",
+                                   re.escape(FIELD) + r"(?: spin button)? 0\b"])
         self.step("flat review to the button, Orca's click",
                   lambda: self.split_by_orca("7389"), SPLIT_7389)
         self.leave_flat_review()
@@ -183,7 +185,10 @@ class OrcaWalk(unittest.TestCase):
         self.leave_flat_review()
 
         self.step("Ctrl+A", lambda: session.keys("ctrl+a"), ABOUT)
-        self.step("Enter presses O.K.", lambda: session.keys("Return"), [r"\b1000000001\b"])
+        # Back in the main window: Orca 43 reads the field again, Orca 48
+        # names the window, whose focus it already knew.
+        self.step("Enter presses O.K.", lambda: session.keys("Return"),
+                  [r"\b1000000001\b|^KavloTRIMESK 1\.0 - číslo 7389 frame$"])
         self.step("Ctrl+K", lambda: session.keys("ctrl+k"), [])
         wait_for("the program to end", self.proc.poll, lambda code: code is not None,
                  timeout=30)
