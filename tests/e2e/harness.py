@@ -15,6 +15,7 @@ PID, and a failed wait says what it saw last.
 """
 
 import argparse
+import contextlib
 import ctypes
 import json
 import os
@@ -130,34 +131,23 @@ def become_subreaper():
 
 def end_pids(pids, grace=5.0):
     """Ends, deepest first and each by its PID, processes that this harness
-    did not start itself but caused to start (services the session bus
-    activated)."""
+    caused to start but did not start itself (services the buses
+    activated): SIGTERM, then SIGKILL. A zombie whose parent does not reap
+    it is left."""
     for pid in pids:
-        try:
-            os.kill(pid, signal.SIGTERM)
-        except ProcessLookupError:
-            continue
-        deadline = time.monotonic() + grace
-        killed = False
-        while True:
-            stat = _stat(pid)
-            if stat is None:
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            try:
+                os.kill(pid, sig)
+            except ProcessLookupError:
                 break
-            if stat[1] == os.getpid():
-                try:
-                    os.waitpid(pid, os.WNOHANG)
-                except ChildProcessError:
-                    pass
-            if time.monotonic() >= deadline:
-                if killed:
-                    break  # a zombie whose parent does not reap it
-                killed = True
-                deadline += grace
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
-            time.sleep(0.05)
+            deadline = time.monotonic() + grace
+            while (stat := _stat(pid)) and time.monotonic() < deadline:
+                if stat[1] == os.getpid():
+                    with contextlib.suppress(ChildProcessError):
+                        os.waitpid(pid, os.WNOHANG)
+                time.sleep(0.05)
+            if not stat:
+                break
 
 
 def session_env(home, runtime):
@@ -289,32 +279,28 @@ class Desktop:
     def start_shell(self):
         raise NotImplementedError
 
-    def _start_xvfb(self, width, height):
-        """Starts Xvfb on a free display, which it names through a pipe."""
+    def _start_telling(self, name, argv, what, env=None):
+        """Starts a server that writes one line (its display, its address)
+        to the pipe whose descriptor ends argv; returns the line."""
         read_end, write_end = os.pipe()
-        self.procs.append(spawn(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
-            self._log("xvfb"), pass_fds=(write_end,)))
+        self.procs.append(spawn(argv[:-1] + [argv[-1] + str(write_end)], self._log(name),
+                                pass_fds=(write_end,), env=env))
         os.close(write_end)
         try:
-            return ":" + _read_line_from(read_end, "Xvfb to name its display")
+            return _read_line_from(read_end, what)
         finally:
             os.close(read_end)
 
+    def _start_xvfb(self, width, height):
+        return ":" + self._start_telling("xvfb", [
+            "Xvfb", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset",
+            "-displayfd", ""], "Xvfb to name its display")
+
     def _start_bus(self, env):
         """Starts the session bus with env; returns env with its address."""
-        read_end, write_end = os.pipe()
-        self.procs.append(spawn(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-             f"--print-address={write_end}"],
-            self._log("dbus"), pass_fds=(write_end,), env=env))
-        os.close(write_end)
-        try:
-            address = _read_line_from(read_end, "the session bus address")
-        finally:
-            os.close(read_end)
-        return dict(env, DBUS_SESSION_BUS_ADDRESS=address)
+        return dict(env, DBUS_SESSION_BUS_ADDRESS=self._start_telling("dbus", [
+            "dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address="],
+            "the session bus address", env))
 
     def start_process(self, name, argv, env=None):
         proc = spawn(argv, self._log(name), env=env or self.env)
@@ -544,10 +530,19 @@ class WaylandDesktop(Desktop):
         env.pop("DISPLAY", None)
         return env
 
-    def _bradient_routes(self, kind):
-        def press(window):
-            self.click(*bradient_button(window.frame, kind))
-        return {"Qt's title-bar button": press}
+    # Qt's own title bar, where the compositor draws none (weston, mutter).
+    def _press(self, button):
+        return lambda window: self.click(*bradient_button(window.frame, button))
+
+    def minimise_routes(self, window):
+        return {"Qt's title-bar button": self._press("minimise")}
+
+    def maximise_routes(self, window):
+        return {"Qt's title-bar button": self._press("maximise"), "title double-click":
+                lambda w: self.click(w.frame[0] + 40, w.frame[1] + 15, repeat=2)}
+
+    def close(self, window):
+        self._press("close")(window)
 
 
 class WestonDesktop(WaylandDesktop):
@@ -579,16 +574,6 @@ class WestonDesktop(WaylandDesktop):
     def windows(self, pid):
         return [view for view in parse_scene_graph(self.scene_graph()) if view.props["pid"] == pid]
 
-    def minimise_routes(self, window):
-        return self._bradient_routes("minimise")
-
-    def maximise_routes(self, window):
-        def double_click(w):
-            self.click(w.frame[0] + 40, w.frame[1] + 15, repeat=2)
-        return dict(self._bradient_routes("maximise"), **{"title double-click": double_click})
-
-    def close(self, window):
-        self.click(*bradient_button(window.frame, "close"))
 
 
 _VIEW_HEAD = re.compile(r"View \d+ \(role xdg_toplevel, PID (\d+), surface ID (\d+), "
@@ -708,22 +693,21 @@ print('done');
 
 class MutterDesktop(WaylandDesktop):
     """mutter (nested, Wayland only) on the session bus it needs. mutter
-    tells no client where windows are, so every new window is placed in
-    the middle of the screen (mutter's own setting, through GSettings' key
-    file store), and the program's shown windows and their sizes are read
-    from its accessibility tree. Whether a dialog is really on the screen
-    shows when it is used: a click on its button lands on it or not."""
+    tells no client where windows are; its debugging log does: where it
+    puts each window, and when it shows, hides (minimises) or forgets one.
+    Those are matched by frame size with the program's windows in its
+    accessibility tree, which give their titles and keys."""
 
     name = "mutter"
-    places = {}  # (window, size): frame, as the last look found them
+    _SAYS = re.compile(r"Constraining (W\d+) in move from .* to -?\d+,-?\d+ (\d+)x(\d+)$"
+                       r"|info->current is (-?\d+),(-?\d+) .* after constrain_partially_onscreen$"
+                       r"|(Showing|Hiding) window (W\d+)(?:, .* placed: (\d))?"
+                       r"|(?:Unmanaging window|since we're unmanaging) (W\d+)")
 
     def start_compositor(self):
-        settings = os.path.join(self.home, "config", "glib-2.0", "settings")
-        os.makedirs(settings)
-        with open(os.path.join(settings, "keyfile"), "w") as keyfile:
-            keyfile.write("[org/gnome/mutter]\ncenter-new-windows=true\n")
-        env = dict(self.x_env, GSETTINGS_BACKEND="keyfile",
+        env = dict(self.x_env, MUTTER_DEBUG="geometry,window-state,focus",
                    MUTTER_DEBUG_DUMMY_MODE_SPECS="{}x{}".format(*self.screen))
+        self.mutter_log, self.seen = self._log("mutter"), {}
         self.start_process("mutter", ["mutter", "--nested", "--wayland", "--no-x11",
                                       "--wayland-display", self.socket], env)
         wait_for("mutter's socket", lambda: os.path.exists(
@@ -737,74 +721,82 @@ class MutterDesktop(WaylandDesktop):
         env.pop("XDG_CURRENT_DESKTOP", None)
         return env
 
+    def shown(self):
+        """{mutter's window name: frame} of every window mutter shows now,
+        as its log tells."""
+        frames, shown, current = {}, set(), None
+        with open(self.mutter_log, errors="replace") as log:
+            for match in filter(None, map(self._SAYS.search, log)):
+                constrained, w, h, x, y, verb, named, placed, gone = match.groups()
+                if constrained:
+                    current, frames[constrained] = constrained, (0, 0, int(w), int(h))
+                elif x is not None and current:
+                    frames[current] = (int(x), int(y)) + frames[current][2:]
+                elif verb == "Showing" and placed == "1":
+                    shown.add(named)
+                elif verb or gone:
+                    shown.discard(named or gone)
+        return {name: frames[name] for name in shown if name in frames}
+
+    def on_screen(self, name, frame):
+        """Where a window really shows: where mutter's log puts it or, for a
+        window shown anew that mutter placed but never moved there (Qt 6.4's
+        dialogs, now and then), at the top left corner. A screenshot tells,
+        by Qt's title-bar close button (a cross darker than both its sides);
+        the answer holds for that window."""
+        if self.seen.get(name, (None,))[0] != frame:
+            places = [frame, (0, 0) + frame[2:]]
+            # Nine points across the cross (Qt's title bar may be a few
+            # pixels off its design) and one at each side of it.
+            probes = [(x + dx, y) for x, y in (bradient_button(f, "close") for f in places)
+                      for dx in (-11, 12, *range(-4, 5))]
+            path = os.path.join(self.home, "probe.png")
+            self.run(["import", "-window", "root", path], x=True)
+            levels = [int(v) for v in self.run(["convert", path, "-format", " ".join(
+                f"%[fx:int(255*p{{{x},{y}}}.intensity)]" for x, y in probes), "info:"]).split()]
+            found = [f for n, f in enumerate(places)
+                     if min(levels[11 * n + 2:11 * n + 11]) + 60 < min(levels[11 * n:11 * n + 2])]
+            if not found:
+                return frame  # covered: where mutter says
+            self.seen[name] = (frame, found[0])
+        return self.seen[name][1]
+
     def windows(self, pid):
         import pyatspi
-        app = _application(pid)
+        frames = self.shown()
         found = []
-        for top in (app or []):
+        for top in (_application(pid) or []):
             if top is None or not top.getState().contains(pyatspi.STATE_SHOWING):
                 continue
             box = top.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
             left, top_margin, right, bottom = BRADIENT_MARGINS
             size = (box.width + left + right, box.height + top_margin + bottom)
-            frame = self.places.get((top.path, size)) or self._place(size)
-            if frame[:2] == (0, 0):
-                self.places[(top.path, size)] = frame
-            found.append(Window(top.path, top.name, bradient_client(frame), frame))
-        # A window shown again may be placed anew.
-        self.places = {key: frame for key, frame in self.places.items()
-                       if key in {(w.key, w.frame[2:]) for w in found}}
+            # The newest window of that size: mutter names them in turn.
+            names = sorted((n for n, f in frames.items() if f[2:] == size),
+                           key=lambda n: int(n[1:]))
+            if names:
+                frame = self.on_screen(names[-1], frames.pop(names[-1]))
+                found.append(Window(top.path, top.name, bradient_client(frame), frame))
         return found
 
-    def _place(self, size):
-        """The frame of a window of this size: in the middle of the screen,
-        or, where mutter shows a window again, at the top left corner;
-        which of them is told by a screenshot, where Qt's title bar shows
-        its close button (a cross darker than both its sides)."""
-        width, height = size
-        places = [((self.screen[0] - width) // 2, (self.screen[1] - height) // 2), (0, 0)]
-        probes = []
-        for x, y in places:
-            cx, cy = bradient_button((x, y, width, height), "close")
-            probes += [(cx, cy), (cx - 11, cy), (cx + 12, cy)]
-        path = os.path.join(self.home, "probe.png")
-        self.run(["import", "-window", "root", path], x=True)
-        out = self.run(["convert", path, "-format",
-                        " ".join(f"%[fx:int(255*p{{{x},{y}}}.intensity)]" for x, y in probes),
-                        "info:"])
-        levels = [int(v) for v in out.split()]
-        for number, (x, y) in enumerate(places):
-            cross, before, after = levels[3 * number:3 * number + 3]
-            if cross + 60 < min(before, after):  # dimmer on an inactive window
-                return x, y, width, height
-        return places[0] + size  # covered: where mutter put it first
+    def _key(self, key):
+        return lambda w: (self.focus(w, (10, 10)), self.key(key))
 
     def minimise_routes(self, window):
-        # Qt's own button, and mutter's key (Super+H).
-        return dict(self._bradient_routes("minimise"), **{
-            "mutter's key": lambda w: (self.focus(w, (10, 10)), self.key("super+h"))})
+        return dict(super().minimise_routes(window), **{"mutter's key": self._key("super+h")})
 
     def maximise_routes(self, window):
-        def double_click(w):
-            self.click(w.frame[0] + 40, w.frame[1] + 15, repeat=2)
-        return dict(self._bradient_routes("maximise"), **{
-            "title double-click": double_click,
-            "mutter's key": lambda w: (self.focus(w, (10, 10)), self.key("super+Up"))})
-
-    def close(self, window):
-        self.click(*bradient_button(window.frame, "close"))
+        return dict(super().maximise_routes(window), **{"mutter's key": self._key("super+Up")})
 
 
 def _application(pid):
     """The AT-SPI application node of a process, or None."""
     import pyatspi
     for app in pyatspi.Registry.getDesktop(0):
-        try:
+        with contextlib.suppress(Exception):
             if app is not None and app.get_process_id() == pid:
                 app.clear_cache()
                 return app
-        except Exception:
-            continue
     return None
 
 
@@ -824,14 +816,8 @@ class Program:
     """One running instance of the program under test on a desktop."""
 
     def __init__(self, desktop, argv, log_path, extra_env=None):
-        self.desktop = desktop
-        env = desktop.program_env()
-        env.update(extra_env or {})
-        self.log_path = log_path
-        self.proc = spawn(argv, log_path, env=env)
-        self._app = None
-
-    # --- process -----------------------------------------------------------
+        self.desktop, self.log_path = desktop, log_path
+        self.proc = spawn(argv, log_path, env=dict(desktop.program_env(), **(extra_env or {})))
 
     def stop(self):
         end_process(self.proc)
@@ -845,18 +831,18 @@ class Program:
 
     def alive(self):
         if self.proc.poll() is not None:
-            raise Hopeless(f"the program ended with {self.proc.returncode}:\n"
-                           + self.stderr())
+            raise Hopeless(f"the program ended with {self.proc.returncode}:\n" + self.stderr())
 
-    def stderr(self):
+    def stderr(self, lines=None):
+        """What the program wrote to its standard error (its last lines)."""
         try:
             with open(self.log_path, errors="replace") as log:
-                return log.read()
+                return "".join(log.readlines()[-lines if lines else 0:])
         except OSError:
             return ""
 
-    def stderr_tail(self, lines=20):
-        return "".join(self.stderr().splitlines(True)[-lines:])
+    def stderr_tail(self):
+        return self.stderr(20)
 
     # --- windows -----------------------------------------------------------
 
@@ -868,19 +854,19 @@ class Program:
     def window_titled(self, title, timeout=DEFAULT_WAIT, besides=()):
         """Waits for exactly one visible window with this exact title, other
         than the windows whose keys are in besides."""
-        found = wait_for(f"one window titled {title!r} (PID {self.proc.pid})",
-                         lambda: ([w for w in self.windows()
-                                   if w.title == title and w.key not in besides],
-                                  self.windows()),
-                         lambda seen: len(seen[0]) == 1, timeout=timeout)
-        return found[0][0]
+        def matching(windows):
+            return [w for w in windows if w.title == title and w.key not in besides]
+        return matching(wait_for(f"one window titled {title!r} (PID {self.proc.pid})",
+                                 self.windows, lambda ws: len(matching(ws)) == 1,
+                                 timeout=timeout))[0]
 
     def window(self, key):
         """The visible window with this key now, or StepFailed."""
-        for window in self.windows():
+        windows = self.windows()
+        for window in windows:
             if window.key == key:
                 return window
-        raise StepFailed(f"no visible window {key}; the program's: {self.windows()}")
+        raise StepFailed(f"no visible window {key}; the program's: {windows}")
 
     def no_window_titled(self, title, timeout=DEFAULT_WAIT, besides=()):
         wait_for(f"no visible window titled {title!r}", self.windows,
@@ -889,71 +875,43 @@ class Program:
 
     # --- the accessibility tree ----------------------------------------------
 
-    def app(self, timeout=DEFAULT_WAIT):
+    def app(self):
         """The program's node in the AT-SPI tree, found by its PID."""
-        import pyatspi
-
         def find():
             self.alive()
-            names = []
-            for app in pyatspi.Registry.getDesktop(0):
-                if app is None:
-                    continue
-                try:
-                    if app.get_process_id() == self.proc.pid:
-                        return app, names
-                    names.append(app.name)
-                except Exception:
-                    continue
-            return None, names
-        if self._app is None:
-            self._app = wait_for(f"the program (PID {self.proc.pid}) in the accessibility tree",
-                                 find, lambda seen: seen[0] is not None, timeout=timeout)[0]
-        self._app.clear_cache()
-        return self._app
+            return _application(self.proc.pid)
+        return wait_for(f"the program (PID {self.proc.pid}) in the accessibility tree",
+                        find, lambda app: app is not None)
 
-    def nodes(self, root=None):
-        """Every accessible below root (the whole program by default), with
-        the top-level window each belongs to: [(node, window_name)]."""
-        root = root or self.app()
+    def nodes(self):
+        """Every accessible of the program, with the name of the top-level
+        window each belongs to: [(node, window_name)]."""
         found = []
 
         def walk(node, window, depth):
-            for child in node:
-                if child is None:
-                    continue
-                top = child.name if depth == 0 else window
+            for child in filter(None, node):
+                top = window if depth else child.name
                 found.append((child, top))
                 if depth < 30:
                     walk(child, top, depth + 1)
-        walk(root, None, 0)
+        walk(self.app(), None, 0)
         return found
 
     def top_levels(self):
         """The program's top-level accessibles (its windows)."""
         return [child for child in self.app() if child is not None]
 
-    def find(self, role, name=None, window=None, starts=None):
+    def find(self, role, name=None, window=None):
         """Accessible objects with one of the given roles (names of pyatspi's
-        role constants, as in texts.PUSH_BUTTON) and name (exact) or name
-        prefix, optionally within one top-level window (given by its
-        accessible name)."""
+        role constants, as in texts.PUSH_BUTTON) and name, optionally within
+        one top-level window (given by its accessible name)."""
         roles = role_constants(role)
-        hits = []
-        for node, top in self.nodes():
-            try:
-                if node.getRole() not in roles:
-                    continue
-                if window is not None and top != window:
-                    continue
-                if name is not None and node.name != name:
-                    continue
-                if starts is not None and not node.name.startswith(starts):
-                    continue
-                hits.append(node)
-            except Exception:
-                continue
-        return hits
+
+        def fits(node, top):
+            with contextlib.suppress(Exception):
+                return (node.getRole() in roles and window in (None, top)
+                        and name in (None, node.name))
+        return [node for node, top in self.nodes() if fits(node, top)]
 
     def find_one(self, role, name, window=None):
         hits = self.find(role, name, window)
@@ -964,13 +922,12 @@ class Program:
 
     def describe_tree(self):
         """Role and name of every accessible, for a failure message."""
-        lines = []
-        for node, top in self.nodes():
+        def line(node, top):
             try:
-                lines.append(f"  [{top}] {node.getRoleName()}: {node.name!r}")
+                return f"  [{top}] {node.getRoleName()}: {node.name!r}"
             except Exception as error:
-                lines.append(f"  [{top}] <{error}>")
-        return "\n".join(lines)
+                return f"  [{top}] <{error}>"
+        return "\n".join(line(node, top) for node, top in self.nodes())
 
 
 def role_constants(names):
