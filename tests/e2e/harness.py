@@ -1,18 +1,9 @@
-"""A private desktop for driving the built program as a user does.
-
-One driver for every desktop. A Desktop starts a private Xvfb and session
-bus, and in them a window manager (X11Desktop: openbox, metacity, fluxbox)
-or a Wayland compositor whose output is a window of that Xvfb (weston,
-KWin, mutter), so that input always goes in as X input through xdotool and
-screenshots are taken from the X screen. Each back end shows the program's
-windows as Window snapshots (title, client and frame rectangles, modality)
-and offers its own routes to minimise, maximise and close a window.
-Program runs one instance of the program there and reads its accessibility
-tree (AT-SPI).
-
-Every wait polls with a bound, every process started here is ended by its
-PID, and a failed wait says what it saw last.
-"""
+"""A private desktop for driving the built program as a user does: a
+Desktop (a window manager on an Xvfb, or a Wayland compositor shown in one,
+so that input always goes in through xdotool) and a Program on it, read
+through its windows and its accessibility tree (AT-SPI). Every wait polls
+with a bound, every process started here is ended by its PID, and a failed
+wait says what it saw last."""
 
 import argparse
 import contextlib
@@ -93,12 +84,11 @@ def end_process(proc, grace=5.0):
         pass
 
 
-def _stat(pid):
-    """(state, parent PID) of a process, or None when it is gone."""
+def _parent(pid):
+    """The parent PID of a process, or None when it is gone."""
     try:
         with open(f"/proc/{pid}/stat") as stat:
-            fields = stat.read().rsplit(")", 1)[1].split()
-        return fields[0], int(fields[1])
+            return int(stat.read().rsplit(")", 1)[1].split()[1])
     except (OSError, IndexError, ValueError):
         return None
 
@@ -109,9 +99,7 @@ def descendants(pid):
     children = {}
     for entry in os.listdir("/proc"):
         if entry.isdigit():
-            stat = _stat(int(entry))
-            if stat:
-                children.setdefault(stat[1], []).append(int(entry))
+            children.setdefault(_parent(int(entry)), []).append(int(entry))
     found, level = [], children.get(pid, [])
     while level:
         found[:0] = level
@@ -141,12 +129,12 @@ def end_pids(pids, grace=5.0):
             except ProcessLookupError:
                 break
             deadline = time.monotonic() + grace
-            while (stat := _stat(pid)) and time.monotonic() < deadline:
-                if stat[1] == os.getpid():
+            while (parent := _parent(pid)) and time.monotonic() < deadline:
+                if parent == os.getpid():
                     with contextlib.suppress(ChildProcessError):
                         os.waitpid(pid, os.WNOHANG)
                 time.sleep(0.05)
-            if not stat:
+            if not parent:
                 break
 
 
@@ -224,7 +212,12 @@ class Window:
 # --- desktops -------------------------------------------------------------------
 
 class Desktop:
-    """A private Xvfb and session bus, and in them what a subclass starts.
+    """A private Xvfb and session bus, and in them what a subclass starts
+    (start_shell). A subclass tells the program's visible windows
+    (windows(pid), topmost first where the desktop tells the stacking),
+    closes one (close) and gives every way it offers a user to minimise or
+    maximise one ({name: action(window)} from minimise_routes and
+    maximise_routes).
 
     With screen_reader=True the accessibility bus says that a screen
     reader runs (org.a11y.Status IsEnabled), as on a desktop with Orca, and
@@ -233,6 +226,7 @@ class Desktop:
     name = "desktop"
     wayland = False
     screen = SCREEN
+    below = 0  # X screen below the desktop's own
 
     def __init__(self, log_dir, screen_reader=False):
         self.log_dir = log_dir
@@ -251,7 +245,9 @@ class Desktop:
         self.home = tempfile.mkdtemp(prefix=f"kavlo-e2e-{self.name}-")
         runtime = os.path.join(self.home, "runtime")
         os.mkdir(runtime, 0o700)
-        display = self._start_xvfb(*self.x_screen())
+        display = ":" + self._start_telling("xvfb", [
+            "Xvfb", "-screen", "0", f"{self.screen[0]}x{self.screen[1] + self.below}x24",
+            "-nolisten", "tcp", "-noreset", "-displayfd", ""], "Xvfb to name its display")
         env = session_env(self.home, runtime)
         if not self.wayland:
             # The accessibility bus that the session bus activates belongs
@@ -273,12 +269,6 @@ class Desktop:
             os.environ["WAYLAND_DISPLAY"] = self.socket
         return self
 
-    def x_screen(self):
-        return self.screen
-
-    def start_shell(self):
-        raise NotImplementedError
-
     def _start_telling(self, name, argv, what, env=None):
         """Starts a server that writes one line (its display, its address)
         to the pipe whose descriptor ends argv; returns the line."""
@@ -291,11 +281,6 @@ class Desktop:
         finally:
             os.close(read_end)
 
-    def _start_xvfb(self, width, height):
-        return ":" + self._start_telling("xvfb", [
-            "Xvfb", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset",
-            "-displayfd", ""], "Xvfb to name its display")
-
     def _start_bus(self, env):
         """Starts the session bus with env; returns env with its address."""
         return dict(env, DBUS_SESSION_BUS_ADDRESS=self._start_telling("dbus", [
@@ -303,9 +288,7 @@ class Desktop:
             "the session bus address", env))
 
     def start_process(self, name, argv, env=None):
-        proc = spawn(argv, self._log(name), env=env or self.env)
-        self.procs.append(proc)
-        return proc
+        self.procs.append(spawn(argv, self._log(name), env=env or self.env))
 
     def stop(self):
         end_session(self.procs, self.home)
@@ -355,21 +338,6 @@ class Desktop:
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         return env
 
-    def windows(self, pid):
-        """The program's visible top-level windows, topmost first where
-        the desktop tells the stacking."""
-        raise NotImplementedError
-
-    def minimise_routes(self, window):
-        """{name: action(window)}: every way this desktop gives a user to
-        minimise the window."""
-        return {}
-
-    def maximise_routes(self, window):
-        return {}
-
-    def close(self, window):
-        raise NotImplementedError
 
 
 class X11Desktop(Desktop):
@@ -407,39 +375,24 @@ class X11Desktop(Desktop):
     def windows(self, pid):
         # xdotool says 1 when it finds none.
         out = self.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], check=False)
-        found = []
-        for wid in out.split():
-            window = self.window(int(wid))
-            if window is not None:
-                found.append(window)
-        return found
+        return [w for w in map(self.window, map(int, out.split())) if w]
 
     def window(self, wid):
         """A snapshot of an X window, or None when it is not viewable."""
-        info = self.run(["xwininfo", "-id", str(wid)], check=False)
-        fields = dict(line.strip().partition(":")[::2] for line in info.splitlines())
-        if fields.get("Map State", "").strip() != "IsViewable":
+        info = dict(line.strip().partition(":")[::2] for line in
+                    self.run(["xwininfo", "-id", str(wid)], check=False).splitlines())
+        if info.get("Map State", "").strip() != "IsViewable":
             return None
-        client = tuple(int(fields[key]) for key in
-                       ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
-        props = {}
-        out = self.run(["xprop", "-id", str(wid), "-notype",
-                        "_NET_FRAME_EXTENTS", "_NET_WM_STATE", "WM_TRANSIENT_FOR"],
-                       check=False)
-        for line in out.splitlines():
-            name, sep, value = line.partition(" = ")
-            if sep:
-                props[name.strip()] = value.strip()
-            elif ": window id # " in line:
-                name, _, value = line.partition(": window id # ")
-                props[name.strip()] = value.strip()
-        title = self.xdotool("getwindowname", wid).rstrip("\n")
+        x, y, w, h = (int(info[key]) for key in ("Absolute upper-left X",
+                                                 "Absolute upper-left Y", "Width", "Height"))
+        props = dict(re.findall(r"^(\w+)(?: = |: window id # )(.*)$", self.run(
+            ["xprop", "-id", str(wid), "-notype", "_NET_FRAME_EXTENTS", "_NET_WM_STATE",
+             "WM_TRANSIENT_FOR"], check=False), re.M))
         left, right, top, bottom = (int(v) for v in
                                     props.get("_NET_FRAME_EXTENTS", "0, 0, 0, 0").split(","))
-        x, y, w, h = client
-        states = set(v.strip() for v in props.get("_NET_WM_STATE", "").split(",") if v)
-        return Window(wid, title, client, (x - left, y - top, w + left + right, h + top + bottom),
-                      "_NET_WM_STATE_MODAL" in states, dict(props, states=states))
+        return Window(wid, self.xdotool("getwindowname", wid).rstrip("\n"), (x, y, w, h),
+                      (x - left, y - top, w + left + right, h + top + bottom),
+                      "_NET_WM_STATE_MODAL" in props.get("_NET_WM_STATE", ""), props)
 
     def focus(self, window, spot):
         """Asks the window manager to give the window the focus, and waits."""
@@ -462,18 +415,14 @@ class X11Desktop(Desktop):
         routes = {"_NET_WM_STATE": lambda w: self.run(
             ["wmctrl", "-i", "-r", hex(w.key), "-b", "add,maximized_vert,maximized_horz"])}
         if self.name in ("openbox", "metacity"):
-            routes["title double-click"] = self._double_click_title
+            routes["title double-click"] = lambda w: self.click(
+                w.frame[0] + w.frame[2] // 3, (w.frame[1] + w.client[1]) // 2, repeat=2)
         if self.name == "fluxbox":
             # The command that the window menu's Maximize item runs, on the
             # focused window.
             routes["window menu"] = lambda w: (
                 self.focus(w, None), self.run(["fluxbox-remote", "Maximize"]))
         return routes
-
-    def _double_click_title(self, window):
-        x, y, w, _ = window.frame
-        top = window.client[1] - y
-        self.click(x + w // 3, y + top // 2, repeat=2)
 
 
 # --- Wayland ------------------------------------------------------------------------
@@ -513,10 +462,8 @@ class WaylandDesktop(Desktop):
 
     wayland = True
     screen = WAYLAND_SCREEN
+    below = OUTSIDE
     socket = "kavlo-e2e"
-
-    def x_screen(self):
-        return self.screen[0], self.screen[1] + OUTSIDE
 
     def start_shell(self):
         self.env["WAYLAND_DISPLAY"] = self.socket
@@ -571,36 +518,21 @@ class WestonDesktop(WaylandDesktop):
         return self.run(["timeout", "-s", "INT", "3", "weston-debug", "scene-graph"],
                         check=False)
 
+    # A top-level view and, before the next view, its place. weston lists
+    # no minimised views.
+    _VIEW = re.compile(r"View \d+ \(role xdg_toplevel, PID (\d+), surface ID (\d+), "
+                       r"top-level window '(.*)' of (.*), 0x[0-9a-f]+\):\n(?:(?!\s*View ).*\n)*?"
+                       r"\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
+
     def windows(self, pid):
-        return [view for view in parse_scene_graph(self.scene_graph()) if view.props["pid"] == pid]
-
-
-
-_VIEW_HEAD = re.compile(r"View \d+ \(role xdg_toplevel, PID (\d+), surface ID (\d+), "
-                        r"top-level window '(.*)' of (.*), 0x[0-9a-f]+\):$")
-_VIEW_PLACE = re.compile(r"position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
-
-
-def parse_scene_graph(text):
-    """The top-level views of a weston scene graph, topmost first (weston
-    lists no minimised ones)."""
-    views, head = [], None
-    for line in text.splitlines():
-        line = line.strip()
-        if line.startswith("Layer "):
-            head = None
-        match = _VIEW_HEAD.match(line)
-        if match:
-            head = match
-            continue
-        place = _VIEW_PLACE.match(line)
-        if head and place:
-            x1, y1, x2, y2 = (int(v) for v in place.groups())
+        found = []
+        for view in self._VIEW.finditer(self.scene_graph()):
+            x1, y1, x2, y2 = (int(v) for v in view.groups()[4:])
             frame = (x1, y1, x2 - x1, y2 - y1)
-            views.append(Window(int(head.group(2)), head.group(3), bradient_client(frame), frame,
-                                props={"pid": int(head.group(1)), "app_id": head.group(4)}))
-            head = None
-    return views
+            if int(view[1]) == pid:
+                found.append(Window(int(view[2]), view[3], bradient_client(frame), frame,
+                                    props={"app_id": view[4]}))
+        return found
 
 
 class KWinDesktop(WaylandDesktop):
@@ -639,11 +571,9 @@ class KWinDesktop(WaylandDesktop):
             # Sent in URI form: plain ASCII, whatever KWin's log quotes.
             js.write("function say(text) { print('%s' + encodeURIComponent(text)); }\n"
                      % mark + body.replace("print(", "say("))
-        self.run(["gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
-                  "/Scripting", "--method", "org.kde.kwin.Scripting.loadScript", path,
-                  f"kavlo{self.scripts}"])
-        self.run(["gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
-                  "/Scripting", "--method", "org.kde.kwin.Scripting.start"])
+        for method, *args in (("loadScript", path, f"kavlo{self.scripts}"), ("start",)):
+            self.run(["gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
+                      "/Scripting", "--method", "org.kde.kwin.Scripting." + method, *args])
 
         def said():
             with open(self.kwin_log, errors="replace") as log:
@@ -651,35 +581,31 @@ class KWinDesktop(WaylandDesktop):
                         for line in log if mark in line]
         return wait_for(f"KWin script {path} to print", said, bool, timeout=10)
 
-    WINDOWS_JS = """
+    # The program's windows, and a command on one of them (by its id).
+    EACH_JS = """
 var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
 var out = [];
 for (var i = 0; i < list.length; i++) {
     var w = list[i];
-    if (w.pid != %d) continue;
-    var f = w.frameGeometry, c = w.clientGeometry || f;
-    out.push({key: w.internalId.toString(), title: w.caption, minimised: w.minimized,
-              frame: [f.x, f.y, f.width, f.height], client: [c.x, c.y, c.width, c.height]});
+    if (%s) { %s }
 }
 print(JSON.stringify(out));
 """
 
     def windows(self, pid):
-        found = json.loads(self.script(self.WINDOWS_JS % pid)[0])
-        shown = [w for w in found if not w["minimised"]]
+        found = json.loads(self.script(self.EACH_JS % (f"w.pid == {pid}", """
+    var f = w.frameGeometry, c = w.clientGeometry || f;
+    out.push({key: w.internalId.toString(), title: w.caption, minimised: w.minimized,
+              frame: [f.x, f.y, f.width, f.height], client: [c.x, c.y, c.width, c.height]});
+"""))[0])
         # Wayland's shell tells a compositor nothing of modality: KWin's
         # flag says nothing here.
-        return [Window(w["key"], w["title"], w["client"], w["frame"]) for w in shown]
+        return [Window(w["key"], w["title"], w["client"], w["frame"])
+                for w in found if not w["minimised"]]
 
     def _command(self, js):
-        def act(window):
-            self.script("""
-var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
-for (var i = 0; i < list.length; i++)
-    if (list[i].internalId.toString() == "%s") { var w = list[i]; %s }
-print('done');
-""" % (window.key, js))
-        return act
+        return lambda window: self.script(
+            self.EACH_JS % (f'w.internalId.toString() == "{window.key}"', js))
 
     def minimise_routes(self, window):
         return {"KWin's minimise": self._command("w.minimized = true;")}
@@ -742,8 +668,9 @@ class MutterDesktop(WaylandDesktop):
         """Where a window really shows: where mutter's log puts it or, for a
         window shown anew that mutter placed but never moved there (Qt 6.4's
         dialogs, now and then), at the top left corner. A screenshot tells,
-        by Qt's title-bar close button (a cross darker than both its sides);
-        the answer holds for that window."""
+        by Qt's title-bar close button: a cross darker than both its sides
+        (less so on an inactive window). The answer holds for that window;
+        None while neither place shows it."""
         if self.seen.get(name, (None,))[0] != frame:
             places = [frame, (0, 0) + frame[2:]]
             # Nine points across the cross (Qt's title bar may be a few
@@ -755,9 +682,9 @@ class MutterDesktop(WaylandDesktop):
             levels = [int(v) for v in self.run(["convert", path, "-format", " ".join(
                 f"%[fx:int(255*p{{{x},{y}}}.intensity)]" for x, y in probes), "info:"]).split()]
             found = [f for n, f in enumerate(places)
-                     if min(levels[11 * n + 2:11 * n + 11]) + 60 < min(levels[11 * n:11 * n + 2])]
+                     if min(levels[11 * n + 2:11 * n + 11]) + 30 < min(levels[11 * n:11 * n + 2])]
             if not found:
-                return frame  # covered: where mutter says
+                return None
             self.seen[name] = (frame, found[0])
         return self.seen[name][1]
 
@@ -774,8 +701,8 @@ class MutterDesktop(WaylandDesktop):
             # The newest window of that size: mutter names them in turn.
             names = sorted((n for n, f in frames.items() if f[2:] == size),
                            key=lambda n: int(n[1:]))
-            if names:
-                frame = self.on_screen(names[-1], frames.pop(names[-1]))
+            frame = names and self.on_screen(names[-1], frames.pop(names[-1]))
+            if frame:
                 found.append(Window(top.path, top.name, bradient_client(frame), frame))
         return found
 
@@ -966,11 +893,10 @@ def has_state(node, name):
 
 # --- scripts ------------------------------------------------------------------------
 
-def script_arguments(description, add_arguments=None):
+def script_arguments(description):
     """Reads what every end-to-end script is given: the built program and
-    where its screenshots and logs go (made if need be), plus what
-    add_arguments(parser) adds. Returns the options and the arguments left
-    for unittest."""
+    where its screenshots and logs go (made if need be). Returns the
+    options and the arguments left for unittest."""
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--program", required=True, help="the built program")
     parser.add_argument("--screenshots", required=True, help="where PNGs and logs go")
@@ -979,14 +905,11 @@ def script_arguments(description, add_arguments=None):
     parser.add_argument("--screen-reader", action="store_true",
                         help="tell the program through the accessibility bus, as a "
                              "screen reader's desktop does, instead of by its own switch")
-    if add_arguments:
-        add_arguments(parser)
     args, rest = parser.parse_known_args()
     if not os.access(args.program, os.X_OK):
         parser.error(f"not an executable: {args.program}")
+    args.program, args.screenshots = map(os.path.abspath, (args.program, args.screenshots))
     os.makedirs(args.screenshots, exist_ok=True)
-    args.program = os.path.abspath(args.program)
-    args.screenshots = os.path.abspath(args.screenshots)
     return args, rest
 
 
