@@ -690,21 +690,25 @@ class MutterDesktop(WaylandDesktop):
 
     def windows(self, pid):
         import pyatspi
-        frames = self.shown()
-        found = []
-        for top in (_application(pid) or []):
-            if top is None or not top.getState().contains(pyatspi.STATE_SHOWING):
-                continue
-            box = top.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
-            left, top_margin, right, bottom = BRADIENT_MARGINS
-            size = (box.width + left + right, box.height + top_margin + bottom)
-            # The newest window of that size: mutter names them in turn.
-            names = sorted((n for n, f in frames.items() if f[2:] == size),
-                           key=lambda n: int(n[1:]))
-            frame = names and self.on_screen(names[-1], frames.pop(names[-1]))
-            if frame:
-                found.append(Window(top.path, top.name, bradient_client(frame), frame))
-        return found
+        left, top, right, bottom = BRADIENT_MARGINS
+        tops = []
+        for node in filter(None, _application(pid) or []):
+            if node.getState().contains(pyatspi.STATE_SHOWING):
+                box = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+                tops.append((node, (box.width + left + right, box.height + top + bottom)))
+        # mutter names windows in turn: each top level is the newest window
+        # of its size; one left over is the oldest left (a window that
+        # mutter keeps maximised though the program refused to grow).
+        frames, paired = self.shown(), {}
+        for exact in (True, False):
+            for node, size in tops:
+                names = sorted((n for n in frames if not exact or frames[n][2:] == size),
+                               key=lambda n: int(n[1:]) * (1 if exact else -1))
+                if names and node.path not in paired:
+                    paired[node.path] = (node, self.on_screen(
+                        names[-1], frames.pop(names[-1])[:2] + size))
+        return [Window(node.path, node.name, bradient_client(frame), frame)
+                for node, frame in paired.values() if frame]
 
     def _key(self, key):
         return lambda w: (self.focus(w, (10, 10)), self.key(key))
