@@ -8,6 +8,7 @@ wait says what it saw last."""
 import argparse
 import contextlib
 import ctypes
+import functools
 import json
 import os
 import re
@@ -35,10 +36,8 @@ class Hopeless(StepFailed):
 
 
 def wait_for(what, read, accept, timeout=DEFAULT_WAIT, interval=0.1):
-    """Polls read() until accept(value) holds; returns the value. A read
-    that fails (a window or object that is not there yet) is retried.
-
-    On timeout raises StepFailed naming what was awaited and what was seen."""
+    """Polls read() until accept(value) holds; returns the value. A read that
+    fails is retried; a timeout says what was awaited and what was seen."""
     deadline = time.monotonic() + timeout
     seen = None
     while True:
@@ -59,29 +58,17 @@ def holds_for(what, read, accept, duration):
     """Checks that accept(read()) holds on every look for `duration`
     seconds: what must not happen, given time to happen."""
     deadline = time.monotonic() + duration
-    while True:
-        seen = read()
-        if not accept(seen):
+    while time.monotonic() < deadline:
+        if not accept(seen := read()):
             raise StepFailed(f"{what} no longer held: saw {seen!r}")
-        if time.monotonic() >= deadline:
-            return seen
         time.sleep(0.1)
 
 
-# --- processes -----------------------------------------------------------------
-
 def end_process(proc, grace=5.0):
-    """Ends a process started by Popen: SIGTERM by PID, then SIGKILL."""
-    if proc is None or proc.poll() is not None:
-        return
-    try:
-        os.kill(proc.pid, signal.SIGTERM)
-        proc.wait(timeout=grace)
-    except subprocess.TimeoutExpired:
-        os.kill(proc.pid, signal.SIGKILL)
-        proc.wait(timeout=grace)
-    except ProcessLookupError:
-        pass
+    """Ends a process started by Popen, by its PID: SIGTERM, then SIGKILL."""
+    if proc is not None and proc.poll() is None:
+        end_pids([proc.pid], grace)
+        proc.poll()
 
 
 def _parent(pid):
@@ -94,8 +81,7 @@ def _parent(pid):
 
 
 def descendants(pid):
-    """PIDs of every process below pid, deepest first, taken before any of
-    them is ended."""
+    """PIDs of every process below pid, deepest first."""
     children = {}
     for entry in os.listdir("/proc"):
         if entry.isdigit():
@@ -108,20 +94,15 @@ def descendants(pid):
 
 
 def become_subreaper():
-    """Makes processes orphaned below this one its children, so that they
-    can be reaped here instead of staying zombies under an init that does
-    not reap."""
-    try:
+    """Makes processes orphaned below this one its children, to be reaped
+    here instead of staying zombies under an init that does not reap."""
+    with contextlib.suppress(OSError, AttributeError):
         ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
-    except (OSError, AttributeError):
-        pass
 
 
 def end_pids(pids, grace=5.0):
-    """Ends, deepest first and each by its PID, processes that this harness
-    caused to start but did not start itself (services the buses
-    activated): SIGTERM, then SIGKILL. A zombie whose parent does not reap
-    it is left."""
+    """Ends processes, each by its PID, in turn: SIGTERM, then SIGKILL. A
+    zombie whose parent does not reap it is left."""
     for pid in pids:
         for sig in (signal.SIGTERM, signal.SIGKILL):
             try:
@@ -140,21 +121,14 @@ def end_pids(pids, grace=5.0):
 
 def session_env(home, runtime):
     """The environment of a private session living in home."""
-    return {
-        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-        "HOME": home,
-        "XDG_CONFIG_HOME": os.path.join(home, "config"),
-        "XDG_CACHE_HOME": os.path.join(home, "cache"),
-        "XDG_DATA_HOME": os.path.join(home, "data"),
-        "XDG_RUNTIME_DIR": runtime,
-        "LANG": "C.UTF-8",
-    }
+    return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "LANG": "C.UTF-8",
+            "XDG_RUNTIME_DIR": runtime, **{f"XDG_{kind.upper()}_HOME": os.path.join(home, kind)
+                                           for kind in ("config", "cache", "data")}}
 
 
 def end_session(procs, home):
-    """Ends what a session caused to start (services the buses activated,
-    which this subreaper inherits), then the processes it started, last
-    first, and removes its home."""
+    """Ends what a session caused to start (services the buses activated),
+    then the processes it started, last first, and removes its home."""
     started = {proc.pid for proc in procs}
     end_pids([pid for pid in descendants(os.getpid()) if pid not in started])
     for proc in reversed(procs):
@@ -186,13 +160,10 @@ def _read_line_from(fd, what, timeout=DEFAULT_WAIT):
     return data.decode().strip()
 
 
-# --- windows ---------------------------------------------------------------------
-
 class Window:
-    """A snapshot of one top-level window of the program, as the desktop
-    shows it: rectangles are (x, y, width, height) on the screen; client
-    is what the program draws in, frame includes the decoration. modal is
-    None where the desktop does not tell."""
+    """A top-level window of the program as the desktop shows it: client (what
+    the program draws in) and frame (with the decoration) are (x, y, width,
+    height) on the screen; modal is None where the desktop does not tell."""
 
     def __init__(self, key, title, client, frame=None, modal=None, props=None):
         self.key, self.title, self.client = key, title, tuple(client)
@@ -209,18 +180,12 @@ class Window:
         return self.client[2:]
 
 
-# --- desktops -------------------------------------------------------------------
-
 class Desktop:
     """A private Xvfb and session bus, and in them what a subclass starts
-    (start_shell). A subclass tells the program's visible windows
-    (windows(pid), topmost first where the desktop tells the stacking),
+    (start_shell). A subclass tells the program's visible windows (windows),
     closes one (close) and gives every way it offers a user to minimise or
-    maximise one ({name: action(window)} from minimise_routes and
-    maximise_routes).
-
-    With screen_reader=True the accessibility bus says that a screen
-    reader runs (org.a11y.Status IsEnabled), as on a desktop with Orca, and
+    maximise one ({name: action(window)} from *_routes). With screen_reader
+    the accessibility bus says that a screen reader runs, as with Orca, and
     the program is not told to be accessible by any switch of its own."""
 
     name = "desktop"
@@ -229,12 +194,10 @@ class Desktop:
     below = 0  # X screen below the desktop's own
 
     def __init__(self, log_dir, screen_reader=False):
-        self.log_dir = log_dir
-        self.screen_reader = screen_reader
-        self.procs = []
-        self.env = None     # for the program and the session's clients
-        self.x_env = None   # for X clients of the Xvfb (xdotool, import)
-        self.home = None
+        self.log_dir, self.screen_reader, self.procs = log_dir, screen_reader, []
+        # env for the program and the session's clients, x_env for X clients
+        # of the Xvfb (xdotool, import)
+        self.env = self.x_env = self.home = None
 
     def _log(self, name):
         return os.path.join(self.log_dir, name + ".log")
@@ -257,10 +220,9 @@ class Desktop:
         self.x_env = dict(self.env, DISPLAY=display)
         self.start_shell()
         if self.screen_reader:
-            self.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus",
-                      "--object-path", "/org/a11y/bus", "--method",
-                      "org.freedesktop.DBus.Properties.Set", "org.a11y.Status",
-                      "IsEnabled", "<true>"])
+            self.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+                      "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Set",
+                      "org.a11y.Status", "IsEnabled", "<true>"])
         # The accessibility client library reads the bus address of this
         # process, so it may be loaded only now.
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.env["DBUS_SESSION_BUS_ADDRESS"]
@@ -287,6 +249,14 @@ class Desktop:
             "dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address="],
             "the session bus address", env))
 
+    def write(self, name, text):
+        """Writes a file into the session's home; returns its path."""
+        path = os.path.join(self.home, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as file:
+            file.write(text)
+        return path
+
     def start_process(self, name, argv, env=None):
         self.procs.append(spawn(argv, self._log(name), env=env or self.env))
 
@@ -294,16 +264,13 @@ class Desktop:
         end_session(self.procs, self.home)
 
     def run(self, argv, check=True, timeout=DEFAULT_WAIT, x=False):
-        """Runs a short client of the session, or with x=True of the X
-        server (xdotool, xprop, import); returns its standard output."""
+        """Runs a short client of the session (x: of the X server); its output."""
         done = subprocess.run(argv, env=self.x_env if x else self.env,
                               capture_output=True, timeout=timeout)
         if check and done.returncode != 0:
             raise StepFailed(f"{' '.join(argv)} failed ({done.returncode}): "
                              f"{done.stderr.decode(errors='replace').strip()}")
         return done.stdout.decode("utf-8", errors="replace")
-
-    # --- input: X input into the Xvfb ---------------------------------------------
 
     def xdotool(self, *args):
         return self.run(["xdotool"] + [str(a) for a in args], x=True)
@@ -318,8 +285,7 @@ class Desktop:
         self.xdotool("type", "--delay", 40, "--", text)
 
     def focus(self, window, spot):
-        """Gives the window the keyboard: a click at spot, an empty place of
-        its client area."""
+        """Gives the window the keyboard: a click at spot of its client area."""
         self.click(window.client[0] + spot[0], window.client[1] + spot[1])
 
     def screenshot(self, path, rect=None):
@@ -329,15 +295,12 @@ class Desktop:
         width, height = self.run(["identify", "-format", "%w %h", path]).split()
         return int(width), int(height)
 
-    # --- what a back end tells and does ----------------------------------------------
-
     def program_env(self):
         """The environment of the program under test."""
         env = dict(self.env)
         if not self.screen_reader:
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         return env
-
 
 
 class X11Desktop(Desktop):
@@ -349,22 +312,14 @@ class X11Desktop(Desktop):
 
     def start_shell(self):
         argv = {"openbox": ["openbox", "--sm-disable"],
-                "metacity": ["metacity", "--sm-disable", "--no-composite"],
-                "fluxbox": ["fluxbox", "-rc", self._fluxbox_init()]}[self.name]
+                "metacity": ["metacity", "--sm-disable", "--no-composite"]}.get(self.name) or [
+            # fluxbox, with its remote commands on, for the window menu's own
+            "fluxbox", "-rc",
+            self.write(".fluxbox/init", "session.screen0.allowRemoteActions: true\n")]
         self.start_process(self.name, argv, self.x_env)
         wait_for(f"{self.name} to manage the screen",
                  lambda: self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], x=True),
                  lambda out: "window id" in out)
-
-    def _fluxbox_init(self):
-        """fluxbox's settings: its remote commands on, for the window menu's
-        own commands."""
-        folder = os.path.join(self.home, ".fluxbox")
-        os.makedirs(folder, exist_ok=True)
-        path = os.path.join(folder, "init")
-        with open(path, "w") as init:
-            init.write("session.screen0.allowRemoteActions: true\n")
-        return path
 
     def program_env(self):
         return dict(super().program_env(), QT_QPA_PLATFORM="xcb")
@@ -425,14 +380,10 @@ class X11Desktop(Desktop):
         return routes
 
 
-# --- Wayland ------------------------------------------------------------------------
-#
-# The compositor runs as a window of a private Xvfb (weston's X11 back end,
-# KWin's and mutter's nested modes), so that real X input (xdotool) reaches
-# it as Wayland input. Its output fills the Xvfb screen at 0,0, above a strip
-# of X screen to move the pointer in from: a compositor follows the X
-# pointer only once it has entered its window.
-
+# A compositor runs as a window of the Xvfb (weston's X11 back end, KWin's
+# and mutter's nested modes), so that X input (xdotool) reaches it as Wayland
+# input. Its output fills the X screen at 0,0, above a strip to move the
+# pointer in from: a compositor follows the pointer only once it entered.
 WAYLAND_SCREEN = (1024, 768)
 OUTSIDE = 32  # X screen below the compositor's output
 
@@ -471,12 +422,6 @@ class WaylandDesktop(Desktop):
         self.xdotool("mousemove", 5, self.screen[1] + OUTSIDE // 2, "sleep", 0.1,
                      "mousemove", self.screen[0] // 2, self.screen[1] // 2)
 
-    def program_env(self):
-        env = super().program_env()
-        env.pop("QT_QPA_PLATFORM", None)
-        env.pop("DISPLAY", None)
-        return env
-
     # Qt's own title bar, where the compositor draws none (weston, mutter).
     def _press(self, button):
         return lambda window: self.click(*bradient_button(window.frame, button))
@@ -493,9 +438,8 @@ class WaylandDesktop(Desktop):
 
 
 class WestonDesktop(WaylandDesktop):
-    """weston (its X11 back end). Where its windows are, what they are
-    called and whose they are is read from weston's scene graph, which only
-    a compositor started with --debug gives out."""
+    """weston (its X11 back end). Its windows are read from its scene graph,
+    which only a weston started with --debug gives out."""
 
     name = "weston"
 
@@ -503,9 +447,7 @@ class WestonDesktop(WaylandDesktop):
         # No input method: weston's own would put an on-screen keyboard over
         # the windows whenever a text field takes the focus. No panel
         # either: nothing to launch by a stray click.
-        config = os.path.join(self.home, "weston.ini")
-        with open(config, "w") as ini:
-            ini.write("[input-method]\npath=\n[shell]\npanel-position=none\n")
+        config = self.write("weston.ini", "[input-method]\npath=\n[shell]\npanel-position=none\n")
         self.start_process("weston", [
             "weston", "--backend=x11-backend.so", "--use-pixman", "--debug", "--idle-time=0",
             f"--config={config}", f"--socket={self.socket}",
@@ -566,11 +508,9 @@ class KWinDesktop(WaylandDesktop):
         """Runs a KWin script; returns the lines it printed."""
         self.scripts += 1
         mark = f"kavlo-{self.scripts}:"
-        path = os.path.join(self.home, f"script-{self.scripts}.js")
-        with open(path, "w") as js:
-            # Sent in URI form: plain ASCII, whatever KWin's log quotes.
-            js.write("function say(text) { print('%s' + encodeURIComponent(text)); }\n"
-                     % mark + body.replace("print(", "say("))
+        # Sent in URI form: plain ASCII, whatever KWin's log quotes.
+        path = self.write(f"script-{self.scripts}.js", "function say(text) { print('%s' + "
+                          "encodeURIComponent(text)); }\n" % mark + body.replace("print(", "say("))
         for method, *args in (("loadScript", path, f"kavlo{self.scripts}"), ("start",)):
             self.run(["gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
                       "/Scripting", "--method", "org.kde.kwin.Scripting." + method, *args])
@@ -639,14 +579,6 @@ class MutterDesktop(WaylandDesktop):
         wait_for("mutter's socket", lambda: os.path.exists(
             os.path.join(self.env["XDG_RUNTIME_DIR"], self.socket)), bool, timeout=60)
 
-    def program_env(self):
-        # Qt 6.8 draws GNOME's own title bars (adwaita) when it is told that
-        # the desktop is GNOME; unset, both Qt 6.4 and 6.8 draw bradient,
-        # whose buttons the routes know.
-        env = super().program_env()
-        env.pop("XDG_CURRENT_DESKTOP", None)
-        return env
-
     def shown(self):
         """{mutter's window name: frame} of every window mutter shows now,
         as its log tells."""
@@ -669,8 +601,7 @@ class MutterDesktop(WaylandDesktop):
         window shown anew that mutter placed but never moved there (Qt 6.4's
         dialogs, now and then), at the top left corner. A screenshot tells,
         by Qt's title-bar close button: a cross darker than both its sides
-        (less so on an inactive window). The answer holds for that window;
-        None while neither place shows it."""
+        (less so when inactive). It holds for that window; None if neither."""
         if self.seen.get(name, (None,))[0] != frame:
             places = [frame, (0, 0) + frame[2:]]
             # Nine points across the cross (Qt's title bar may be a few
@@ -678,7 +609,7 @@ class MutterDesktop(WaylandDesktop):
             probes = [(x + dx, y) for x, y in (bradient_button(f, "close") for f in places)
                       for dx in (-11, 12, *range(-4, 5))]
             path = os.path.join(self.home, "probe.png")
-            self.run(["import", "-window", "root", path], x=True)
+            self.screenshot(path)
             levels = [int(v) for v in self.run(["convert", path, "-format", " ".join(
                 f"%[fx:int(255*p{{{x},{y}}}.intensity)]" for x, y in probes), "info:"]).split()]
             found = [f for n, f in enumerate(places)
@@ -731,17 +662,10 @@ def _application(pid):
     return None
 
 
-DESKTOPS = {
-    "openbox": lambda logs, **kw: X11Desktop(logs, "openbox", **kw),
-    "metacity": lambda logs, **kw: X11Desktop(logs, "metacity", **kw),
-    "fluxbox": lambda logs, **kw: X11Desktop(logs, "fluxbox", **kw),
-    "weston": WestonDesktop,
-    "kwin": KWinDesktop,
-    "mutter": MutterDesktop,
-}
+DESKTOPS = {"weston": WestonDesktop, "kwin": KWinDesktop, "mutter": MutterDesktop, **{
+    wm: functools.partial(X11Desktop, window_manager=wm) for wm in ("openbox", "metacity",
+                                                                    "fluxbox")}}
 
-
-# --- the program -------------------------------------------------------------------
 
 class Program:
     """One running instance of the program under test on a desktop."""
@@ -766,53 +690,38 @@ class Program:
 
     def stderr(self, lines=None):
         """What the program wrote to its standard error (its last lines)."""
-        try:
-            with open(self.log_path, errors="replace") as log:
-                return "".join(log.readlines()[-lines if lines else 0:])
-        except OSError:
-            return ""
-
-    def stderr_tail(self):
-        return self.stderr(20)
-
-    # --- windows -----------------------------------------------------------
+        with contextlib.suppress(OSError), open(self.log_path, errors="replace") as log:
+            return "".join(log.readlines()[-lines if lines else 0:])
+        return ""
 
     def windows(self):
         """The program's visible top-level windows."""
         self.alive()
         return self.desktop.windows(self.proc.pid)
 
-    def window_titled(self, title, timeout=DEFAULT_WAIT, besides=()):
-        """Waits for exactly one visible window with this exact title, other
-        than the windows whose keys are in besides."""
+    def window_titled(self, title, timeout=DEFAULT_WAIT, besides=(), count=1):
+        """Waits for exactly `count` (one, or none) visible windows of this
+        title but for those whose keys are in besides; returns the one."""
         def matching(windows):
             return [w for w in windows if w.title == title and w.key not in besides]
-        return matching(wait_for(f"one window titled {title!r} (PID {self.proc.pid})",
-                                 self.windows, lambda ws: len(matching(ws)) == 1,
-                                 timeout=timeout))[0]
+        found = matching(wait_for(f"{count} windows titled {title!r} (PID {self.proc.pid})",
+                                  self.windows, lambda ws: len(matching(ws)) == count,
+                                  timeout=timeout))
+        return found[0] if found else None
 
     def window(self, key):
         """The visible window with this key now, or StepFailed."""
         windows = self.windows()
-        for window in windows:
-            if window.key == key:
-                return window
-        raise StepFailed(f"no visible window {key}; the program's: {windows}")
-
-    def no_window_titled(self, title, timeout=DEFAULT_WAIT, besides=()):
-        wait_for(f"no visible window titled {title!r}", self.windows,
-                 lambda ws: all(w.title != title or w.key in besides for w in ws),
-                 timeout=timeout)
-
-    # --- the accessibility tree ----------------------------------------------
+        found = [window for window in windows if window.key == key]
+        if not found:
+            raise StepFailed(f"no visible window {key}; the program's: {windows}")
+        return found[0]
 
     def app(self):
         """The program's node in the AT-SPI tree, found by its PID."""
-        def find():
-            self.alive()
-            return _application(self.proc.pid)
         return wait_for(f"the program (PID {self.proc.pid}) in the accessibility tree",
-                        find, lambda app: app is not None)
+                        lambda: self.alive() or _application(self.proc.pid),
+                        lambda app: app is not None)
 
     def nodes(self):
         """Every accessible of the program, with the name of the top-level
@@ -833,9 +742,8 @@ class Program:
         return [child for child in self.app() if child is not None]
 
     def find(self, role, name=None, window=None):
-        """Accessible objects with one of the given roles (names of pyatspi's
-        role constants, as in texts.PUSH_BUTTON) and name, optionally within
-        one top-level window (given by its accessible name)."""
+        """Accessibles with one of the roles (texts.PUSH_BUTTON …) and name,
+        optionally within one top-level window (by its accessible name)."""
         roles = role_constants(role)
 
         def fits(node, top):
@@ -877,9 +785,8 @@ def text_of(node):
 
 
 def extents(node, window=None):
-    """(x, y, width, height) of an accessible, relative to the client area
-    of window if given. On Wayland no client knows where its windows are,
-    so Qt gives the place within the window there."""
+    """(x, y, width, height) of an accessible, relative to the client area of
+    window if given; on Wayland Qt gives only the place within the window."""
     import pyatspi
     wayland = "WAYLAND_DISPLAY" in os.environ
     box = node.queryComponent().getExtents(
@@ -895,12 +802,9 @@ def has_state(node, name):
     return node.getState().contains(getattr(pyatspi, name))
 
 
-# --- scripts ------------------------------------------------------------------------
-
 def script_arguments(description):
-    """Reads what every end-to-end script is given: the built program and
-    where its screenshots and logs go (made if need be). Returns the
-    options and the arguments left for unittest."""
+    """What every end-to-end script is given (the built program, where its
+    screenshots and logs go), and the arguments left for unittest."""
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--program", required=True, help="the built program")
     parser.add_argument("--screenshots", required=True, help="where PNGs and logs go")

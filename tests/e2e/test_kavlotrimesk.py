@@ -37,6 +37,11 @@ WAYLAND = {"weston", "kwin", "mutter"}
 SETTLE = 2.0
 TITLES = {"about": ABOUT, "box": TITLE}
 OK_BUTTONS = {"about": ABOUT_OK, "box": BOX_OK}
+# A dialog opened anew (the field still holds the refused amount), and used:
+# it closes by its button, and the about box opens again.
+REOPEN = {"about": [("key", "ctrl+a")], "box": [("click_split",), ("message_box", REJECTION)]}
+USE = {"about": [("click_about_ok",), ("key", "ctrl+a"), ("about_shown", None),
+                 ("click_about_ok",)], "box": [("press_ok",)]}
 
 
 def describe_long(text):
@@ -250,11 +255,8 @@ class Run:
         self.main_key = self.program.window_titled(TITLE).key
         self.about_place = None
 
-    # --- where things are ------------------------------------------------
-
     def window(self, which):
-        """The main window now, or the visible about box or message box,
-        waited for."""
+        """The main window now, or the about or message box, waited for."""
         if which == "main":
             return self.program.window(self.main_key)
         return self.program.window_titled(TITLES[which], besides={self.main_key})
@@ -271,11 +273,10 @@ class Run:
                              f"and a client area {height} high below a menu bar")
         return x, y + h - height
 
-    def click(self, origin, point, scale=None):
-        """Clicks at `point` from `origin`, in the form's own pixels, which
-        the screen's scale enlarges."""
+    def click(self, origin, point, scale=None, button=1):
+        """Clicks at `point` (in the form's own pixels, scaled) from `origin`."""
         scale = scale or self.scale
-        self.desktop.click(origin[0] + point[0] * scale, origin[1] + point[1] * scale)
+        self.desktop.click(origin[0] + point[0] * scale, origin[1] + point[1] * scale, button)
 
     def top_level_has(self, state, title):
         """Waits until the top-level accessible of this title has the state."""
@@ -283,11 +284,8 @@ class Run:
                  lambda: [has_state(top, state) for top in self.program.top_levels()
                           if top.name == title], lambda seen: seen == [True])
 
-    def field(self):
-        return self.program.find_one(FIELD_ROLES, FIELD)
-
     def field_text(self):
-        return text_of(self.field())
+        return text_of(self.program.find_one(FIELD_ROLES, FIELD))
 
     def counts(self):
         """The eleven counts as a screen reader reads them: the label named
@@ -298,17 +296,11 @@ class Run:
             hits = [label for label in labels if label.name.startswith(description + " ")]
             if len(hits) != 1:
                 return f"{len(hits)} labels named {description!r} …"
-            count = hits[0].name[len(description) + 1:]
-            try:
-                text = text_of(hits[0])
-            except NotImplementedError:
-                text = count
-            if text != count:
-                return f"label {hits[0].name!r} has the text {text!r}"
-            found.append(count)
+            found.append(hits[0].name[len(description) + 1:])
+            with contextlib.suppress(NotImplementedError):
+                if text_of(hits[0]) != found[-1]:
+                    return f"label {hits[0].name!r} has the text {text_of(hits[0])!r}"
         return tuple(found)
-
-    # --- steps: the main window -----------------------------------------------
 
     def step_shows(self, expected):
         want = dict(expected)
@@ -323,8 +315,8 @@ class Run:
         wait_for("the main window's designed size", self.client_origin, bool)
 
     def step_main_window_placed(self):
-        main = self.window("main")
         self.client_origin()  # checks the size
+        main = self.window("main")
         if MAIN_PLACE not in (main.frame[:2], main.client[:2]):
             raise StepFailed(f"main window frame at {main.frame[:2]}, client at "
                              f"{main.client[:2]}; expected it at {MAIN_PLACE}")
@@ -355,9 +347,8 @@ class Run:
             raise StepFailed(f"the program wrote to its standard error:\n{self.program.stderr()}")
 
     def step_key(self, *keys):
-        """Keys into the main window, once it has the keyboard and the
-        program knows (keys sent before would go elsewhere): a click on an
-        empty spot of it first."""
+        """Keys into the main window, once a click gave it the keyboard and the
+        program knows (keys sent before would go elsewhere)."""
         main = self.window("main")
         x, y = self.client_origin()
         self.desktop.focus(main, (x - main.client[0] + FOCUS_SPOT[0],
@@ -371,8 +362,8 @@ class Run:
         self.desktop.type(text)
 
     def step_input_settled(self):
-        """Waits until the program has handled all input sent so far: one
-        step up and one back, each seen in the field, come after it."""
+        """Waits until the program has handled all input sent so far: a step
+        up and one back, each seen in the field."""
         before = self.field_text()
         for key, value in (("Up", str(int(before) + 1)), ("Down", before)):
             self.step_key(key)
@@ -383,18 +374,13 @@ class Run:
         self.click(self.client_origin(), centre(BUTTON_RECT))
 
     def step_primary_selection(self, zeros, tail):
-        """Another program (xclip) takes the X selection, holding so many
-        zeros and then tail."""
+        """Another program (xclip) takes the X selection: zeros, then tail."""
         text = "0" * zeros + tail
-        path = os.path.join(self.desktop.home, "selection.txt")
-        with open(path, "w") as selection:
-            selection.write(text)
-        self.desktop.start_process("xclip", ["xclip", "-quiet", "-selection", "primary",
-                                             "-in", path])
-        wait_for("xclip to hold the selection",
-                 lambda: describe_long(self.desktop.run(
-                     ["xclip", "-selection", "primary", "-out"], check=False)),
-                 lambda seen: seen == describe_long(text))
+        self.desktop.start_process("xclip", ["xclip", "-quiet", "-selection", "primary", "-in",
+                                             self.desktop.write("selection.txt", text)])
+        wait_for("xclip to hold the selection", lambda: describe_long(self.desktop.run(
+            ["xclip", "-selection", "primary", "-out"], check=False)),
+            lambda seen: seen == describe_long(text))
 
     def step_field_holds(self, zeros, tail):
         want = describe_long("0" * zeros + tail)
@@ -404,21 +390,16 @@ class Run:
     def step_middle_click_field(self):
         """A middle click right of the field's text: the caret goes to the
         end, where the selection is pasted."""
-        x, y = self.client_origin()
-        px, py = centre(FIELD_RECT, dx=-40)
-        self.desktop.click(x + px * self.scale, y + py * self.scale, button=2)
+        self.click(self.client_origin(), centre(FIELD_RECT, dx=-40), button=2)
 
     def step_main_window_blocked(self):
         """While the box is open, the user clicks into the field, deletes a
-        character, types one and clicks the button; none of it may arrive.
-        Pressing OK next is handled after this input, so the closing box is
-        the barrier after which the field is checked."""
+        character, types one and clicks the button; none of it may arrive
+        (the box's OK, pressed next, is handled after it)."""
         origin = self.client_origin()
         self.click(origin, centre(FIELD_RECT, dx=-40))
         self.desktop.key("End", "BackSpace", "7")
         self.click(origin, centre(BUTTON_RECT))
-
-    # --- steps: the dialogs ---------------------------------------------------------
 
     def dialog_shown(self, which):
         """The dialog, modal where the desktop tells, with its one button."""
@@ -440,8 +421,7 @@ class Run:
                  lambda names: text in names)
 
     def step_press_ok(self):
-        """Clicks OK where the box's own layout put it (read relative to the
-        box through AT-SPI)."""
+        """Clicks OK where the box's own layout put it (read through AT-SPI)."""
         box = self.window("box")
         x, y, w, h = wait_for("the OK button in the box", lambda: extents(
             self.program.find_one(PUSH_BUTTON, BOX_OK, TITLE), box), lambda seen: seen[2] > 0)
@@ -471,8 +451,7 @@ class Run:
         self.top_level_has("STATE_MODAL", TITLES[which])
 
     def accessible_press(self):
-        """Presses the button through its accessible action, as a screen
-        reader does; returns whether it offered one."""
+        """Presses the button as a screen reader does; False if it cannot."""
         action = self.program.find_one(PUSH_BUTTON, BUTTON).queryAction()
         names = [action.getName(i).lower() for i in range(action.nActions)]
         presses = [n for n, name in enumerate(names) if name in ("press", "click")]
@@ -481,8 +460,7 @@ class Run:
         return bool(presses)
 
     def step_accessible_press_opens_no_box(self):
-        """A press while the box is open (where the button offers one at
-        all): no second box comes."""
+        """A press while the box is open opens no second box."""
         self.accessible_press()
         holds_for("one message box", self.dialogs, lambda others: len(others) == 1, SETTLE)
 
@@ -506,7 +484,7 @@ class Run:
 
     def step_click_about_ok(self):
         self.click(self.window("about").client[:2], centre(ABOUT_OK_RECT))
-        self.program.no_window_titled(ABOUT)
+        self.program.window_titled(ABOUT, count=0)
 
     def step_drag_about(self, dx, dy):
         """Drags the about box by its title bar, as a user moves it."""
@@ -526,14 +504,12 @@ class Run:
         """A close through the window manager or the title bar's button."""
         self.desktop.close(self.window(which))
         if which != "main":
-            self.program.no_window_titled(TITLES[which], besides={self.main_key})
+            self.program.window_titled(TITLES[which], besides={self.main_key}, count=0)
 
     def step_exits(self, code):
         seen = self.program.wait_exit()
         if seen != code:
             raise StepFailed(f"the program ended with exit code {seen}, expected {code}")
-
-    # --- steps: every route of the desktop --------------------------------------------
 
     def routes(self, kind, which):
         routes = getattr(self.desktop, kind + "_routes")(self.window(which))
@@ -542,10 +518,8 @@ class Run:
         return routes.items()
 
     def step_maximise_keeps_size(self, which):
-        """Every maximise route of the desktop on the window: it keeps its
-        size, and the program lives on. A compositor may apply the request
-        before the program's refusal reaches it: the size must come back,
-        and then stay."""
+        """Every maximise route of the desktop on the window: its size comes
+        back (the compositor may act before the program refuses) and stays."""
         for route, act in self.routes("maximise", which):
             before = self.window(which)
             act(before)
@@ -555,16 +529,11 @@ class Run:
                       SETTLE)
 
     def step_minimise_then_back(self, which):
-        """Every minimise route of the desktop on the dialog; then the user
-        clicks the main window (or, when it went along, brings it back as
-        from a taskbar): the dialog is back in front and works (closes by
-        its button; the about box opens again), and opens for the next route."""
+        """Every minimise route of the desktop on the dialog, each time opened
+        anew; then a click on the main window (or a taskbar's activation, if
+        it went along) brings the dialog back, and it works."""
         for number, (route, act) in enumerate(self.routes("minimise", which)):
-            if number and which == "box":
-                self.step_click_split()  # the field still holds the refused amount
-                self.step_message_box(REJECTION)
-            elif number:
-                self.step_key("ctrl+a")
+            self.steps(REOPEN[which] if number else [])
             dialog = self.window(which)
             act(dialog)
             # The program may bring the dialog back at once; give the desktop
@@ -581,13 +550,11 @@ class Run:
                 self.window(which)
             except StepFailed as failure:
                 raise StepFailed(f"after {route} and a click on the main window: {failure}")
-            if which == "box":
-                self.step_press_ok()
-                continue
-            self.step_click_about_ok()
-            self.step_key("ctrl+a")
-            self.step_about_shown(None)
-            self.step_click_about_ok()
+            self.steps(USE[which])
+
+    def steps(self, steps):
+        for verb, *args in steps:
+            getattr(self, "step_" + verb)(*args)
 
 
 class EndToEnd(unittest.TestCase):
@@ -624,7 +591,7 @@ class EndToEnd(unittest.TestCase):
                 lines.append("accessibility tree:\n" + run.program.describe_tree())
             except Exception as error:
                 lines.append(f"(could not read the windows: {error})")
-            lines.append("program's stderr:\n" + run.program.stderr_tail())
+            lines.append("program's stderr:\n" + run.program.stderr(20))
         return "\n".join(lines)
 
 
