@@ -597,15 +597,15 @@ class MutterDesktop(WaylandDesktop):
         return {name: frames[name] for name in shown if name in frames}
 
     def on_screen(self, name, frame):
-        """Where a window really shows: where mutter's log puts it or, for a
-        window shown anew that mutter placed but never moved there (Qt 6.4's
-        dialogs, now and then), at the top left corner. A screenshot tells,
-        by Qt's title-bar close button: a cross darker than both its sides
-        (less so when inactive). It holds for that window; None if neither."""
-        if self.seen.get(name, (None,))[0] != frame:
-            places = [frame, (0, 0) + frame[2:]]
-            # Nine points across the cross (Qt's title bar may be a few
-            # pixels off its design) and one at each side of it.
+        """Where a window really shows: where mutter's log puts it or, where
+        mutter did not move it there (Qt 6.4's dialogs shown anew, now and
+        then; a maximise the program refused), where it was or at the top
+        left corner. A screenshot tells, by Qt's title-bar close button (a
+        cross darker than both its sides); None while no place shows it."""
+        old = self.seen.get(name)
+        if old is None or old[0] != frame:
+            places = [p[:2] + frame[2:] for p in (frame, *(old[1:2] if old else ()), (0, 0))]
+            # Each side of the cross, and nine points across it (give or take).
             probes = [(x + dx, y) for x, y in (bradient_button(f, "close") for f in places)
                       for dx in (-11, 12, *range(-4, 5))]
             path = os.path.join(self.home, "probe.png")
