@@ -373,8 +373,7 @@ class X11Desktop(Desktop):
             routes["title double-click"] = lambda w: self.click(
                 w.frame[0] + w.frame[2] // 3, (w.frame[1] + w.client[1]) // 2, repeat=2)
         if self.name == "fluxbox":
-            # The command that the window menu's Maximize item runs, on the
-            # focused window.
+            # The window menu's Maximize command, on the focused window.
             routes["window menu"] = lambda w: (
                 self.focus(w, None), self.run(["fluxbox-remote", "Maximize"]))
         return routes
@@ -538,8 +537,7 @@ print(JSON.stringify(out));
     out.push({key: w.internalId.toString(), title: w.caption, minimised: w.minimized,
               frame: [f.x, f.y, f.width, f.height], client: [c.x, c.y, c.width, c.height]});
 """))[0])
-        # Wayland's shell tells a compositor nothing of modality: KWin's
-        # flag says nothing here.
+        # Wayland's shell tells a compositor nothing of modality (KWin's flag).
         return [Window(w["key"], w["title"], w["client"], w["frame"])
                 for w in found if not w["minimised"]]
 
@@ -558,11 +556,10 @@ print(JSON.stringify(out));
 
 
 class MutterDesktop(WaylandDesktop):
-    """mutter (nested, Wayland only) on the session bus it needs. mutter
-    tells no client where windows are; its debugging log does: where it
-    puts each window, and when it shows, hides (minimises) or forgets one.
-    Those are matched by frame size with the program's windows in its
-    accessibility tree, which give their titles and keys."""
+    """mutter (nested, Wayland only). mutter tells no client where windows
+    are; its debugging log does: where it puts each window, and when it
+    shows, hides (minimises) or forgets one. Those are matched with the
+    program's windows in its accessibility tree (titles, keys, sizes)."""
 
     name = "mutter"
     _SAYS = re.compile(r"Constraining (W\d+) in move from .* to -?\d+,-?\d+ (\d+)x(\d+)$"
@@ -573,7 +570,7 @@ class MutterDesktop(WaylandDesktop):
     def start_compositor(self):
         env = dict(self.x_env, MUTTER_DEBUG="geometry,window-state,focus",
                    MUTTER_DEBUG_DUMMY_MODE_SPECS="{}x{}".format(*self.screen))
-        self.mutter_log, self.seen = self._log("mutter"), {}
+        self.mutter_log, self.seen, self.names = self._log("mutter"), {}, {}
         self.start_process("mutter", ["mutter", "--nested", "--wayland", "--no-x11",
                                       "--wayland-display", self.socket], env)
         wait_for("mutter's socket", lambda: os.path.exists(
@@ -627,15 +624,18 @@ class MutterDesktop(WaylandDesktop):
             if node.getState().contains(pyatspi.STATE_SHOWING):
                 box = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
                 tops.append((node, (box.width + left + right, box.height + top + bottom)))
-        # mutter names windows in turn: each top level is the newest window
-        # of its size; one left over is the oldest left (a window that
-        # mutter keeps maximised though the program refused to grow).
+        # A top level is the window it was before, or the newest of its size
+        # (mutter names windows in turn), or the oldest left (one that mutter
+        # keeps maximised though the program refused to grow).
         frames, paired = self.shown(), {}
-        for exact in (True, False):
+        for test, sign in ((lambda n, node, size: n == self.names.get(node.path), 1),
+                           (lambda n, node, size: frames[n][2:] == size, 1),
+                           (lambda n, node, size: True, -1)):
             for node, size in tops:
-                names = sorted((n for n in frames if not exact or frames[n][2:] == size),
-                               key=lambda n: int(n[1:]) * (1 if exact else -1))
+                names = sorted((n for n in frames if test(n, node, size)),
+                               key=lambda n: sign * int(n[1:]))
                 if names and node.path not in paired:
+                    self.names[node.path] = names[-1]
                     paired[node.path] = (node, self.on_screen(
                         names[-1], frames.pop(names[-1])[:2] + size))
         return [Window(node.path, node.name, bradient_client(frame), frame)
