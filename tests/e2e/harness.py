@@ -55,8 +55,7 @@ def wait_for(what, read, accept, timeout=DEFAULT_WAIT, interval=0.1):
 
 
 def holds_for(what, read, accept, duration):
-    """Checks that accept(read()) holds on every look for `duration`
-    seconds: what must not happen, given time to happen."""
+    """Checks that accept(read()) holds on every look for `duration` seconds."""
     deadline = time.monotonic() + duration
     while time.monotonic() < deadline:
         if not accept(seen := read()):

@@ -13,6 +13,7 @@ against a freshly started program, and the desktops it runs on.
 """
 
 import contextlib
+import functools
 import os
 import re
 import sys
@@ -35,6 +36,8 @@ WAYLAND = {"weston", "kwin", "mutter"}
 # window manager's answer and the program's come within a few event loop
 # turns, which a loaded machine may stretch.
 SETTLE = 2.0
+# A first start may wait for the accessibility bus, started on demand.
+STARTUP = 60.0
 TITLES = {"about": ABOUT, "box": TITLE}
 OK_BUTTONS = {"about": ABOUT_OK, "box": BOX_OK}
 # A dialog opened anew (the field still holds the refused amount), and used:
@@ -252,8 +255,11 @@ class Run:
         env = {"QT_SCALE_FACTOR": str(scale)} if scale != 1 else {}
         self.program = harness.Program(
             desktop, [program_path], os.path.join(desktop.log_dir, "program.log"), env)
-        self.main_key = self.program.window_titled(TITLE).key
         self.about_place = None
+
+    @functools.cached_property
+    def main_key(self):  # waited for in the first step: a failed start ends the program
+        return self.program.window_titled(TITLE, timeout=STARTUP).key
 
     def window(self, which):
         """The main window now, or the about or message box, waited for."""
@@ -447,7 +453,6 @@ class Run:
         self.about_place = about.client[:2]
 
     def step_dialog_modal(self, which):
-        """The dialog tells a screen reader that it is modal."""
         self.top_level_has("STATE_MODAL", TITLES[which])
 
     def accessible_press(self):
@@ -507,8 +512,7 @@ class Run:
             self.program.window_titled(TITLES[which], besides={self.main_key}, count=0)
 
     def step_exits(self, code):
-        seen = self.program.wait_exit()
-        if seen != code:
+        if (seen := self.program.wait_exit()) != code:
             raise StepFailed(f"the program ended with exit code {seen}, expected {code}")
 
     def routes(self, kind, which):
