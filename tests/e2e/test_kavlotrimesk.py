@@ -570,6 +570,7 @@ class EndToEnd(unittest.TestCase):
         run = None
         try:
             run = Run(self.desktop, self.program_path, self.shots, scale)
+            run.main_key  # started: its main window shows
             for number, (verb, *args) in enumerate(steps, 1):
                 try:
                     getattr(run, "step_" + verb)(*args)
