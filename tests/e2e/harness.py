@@ -1,21 +1,14 @@
-"""A private desktop for driving the built program as a user does.
-
-One driver for every desktop. A Desktop starts a private Xvfb and session
-bus, and in them a window manager (X11Desktop: openbox, metacity, fluxbox)
-or a Wayland compositor whose output is a window of that Xvfb (weston,
-KWin, mutter), so that input always goes in as X input through xdotool and
-screenshots are taken from the X screen. Each back end shows the program's
-windows as Window snapshots (title, client and frame rectangles, modality)
-and offers its own routes to minimise, maximise and close a window.
-Program runs one instance of the program there and reads its accessibility
-tree (AT-SPI).
-
-Every wait polls with a bound, every process started here is ended by its
-PID, and a failed wait says what it saw last.
-"""
+"""A private desktop for driving the built program as a user does: a
+Desktop (a window manager on an Xvfb, or a Wayland compositor shown in one,
+so that input always goes in through xdotool) and a Program on it, read
+through its windows and its accessibility tree (AT-SPI). Every wait polls
+with a bound, every process started here is ended by its PID, and a failed
+wait says what it saw last."""
 
 import argparse
+import contextlib
 import ctypes
+import functools
 import json
 import os
 import re
@@ -43,10 +36,8 @@ class Hopeless(StepFailed):
 
 
 def wait_for(what, read, accept, timeout=DEFAULT_WAIT, interval=0.1):
-    """Polls read() until accept(value) holds; returns the value. A read
-    that fails (a window or object that is not there yet) is retried.
-
-    On timeout raises StepFailed naming what was awaited and what was seen."""
+    """Polls read() until accept(value) holds; returns the value. A read that
+    fails is retried; a timeout says what was awaited and what was seen."""
     deadline = time.monotonic() + timeout
     seen = None
     while True:
@@ -64,53 +55,36 @@ def wait_for(what, read, accept, timeout=DEFAULT_WAIT, interval=0.1):
 
 
 def holds_for(what, read, accept, duration):
-    """Checks that accept(read()) holds on every look for `duration`
-    seconds: what must not happen, given time to happen."""
+    """Checks that accept(read()) holds on every look for `duration` seconds."""
     deadline = time.monotonic() + duration
-    while True:
-        seen = read()
-        if not accept(seen):
+    while time.monotonic() < deadline:
+        if not accept(seen := read()):
             raise StepFailed(f"{what} no longer held: saw {seen!r}")
-        if time.monotonic() >= deadline:
-            return seen
         time.sleep(0.1)
 
 
-# --- processes -----------------------------------------------------------------
-
 def end_process(proc, grace=5.0):
-    """Ends a process started by Popen: SIGTERM by PID, then SIGKILL."""
-    if proc is None or proc.poll() is not None:
-        return
-    try:
-        os.kill(proc.pid, signal.SIGTERM)
-        proc.wait(timeout=grace)
-    except subprocess.TimeoutExpired:
-        os.kill(proc.pid, signal.SIGKILL)
-        proc.wait(timeout=grace)
-    except ProcessLookupError:
-        pass
+    """Ends a process started by Popen, by its PID: SIGTERM, then SIGKILL."""
+    if proc is not None and proc.poll() is None:
+        end_pids([proc.pid], grace)
+        proc.poll()
 
 
-def _stat(pid):
-    """(state, parent PID) of a process, or None when it is gone."""
+def _parent(pid):
+    """The parent PID of a process, or None when it is gone."""
     try:
         with open(f"/proc/{pid}/stat") as stat:
-            fields = stat.read().rsplit(")", 1)[1].split()
-        return fields[0], int(fields[1])
+            return int(stat.read().rsplit(")", 1)[1].split()[1])
     except (OSError, IndexError, ValueError):
         return None
 
 
 def descendants(pid):
-    """PIDs of every process below pid, deepest first, taken before any of
-    them is ended."""
+    """PIDs of every process below pid, deepest first."""
     children = {}
     for entry in os.listdir("/proc"):
         if entry.isdigit():
-            stat = _stat(int(entry))
-            if stat:
-                children.setdefault(stat[1], []).append(int(entry))
+            children.setdefault(_parent(int(entry)), []).append(int(entry))
     found, level = [], children.get(pid, [])
     while level:
         found[:0] = level
@@ -119,64 +93,41 @@ def descendants(pid):
 
 
 def become_subreaper():
-    """Makes processes orphaned below this one its children, so that they
-    can be reaped here instead of staying zombies under an init that does
-    not reap."""
-    try:
+    """Makes processes orphaned below this one its children, to be reaped
+    here instead of staying zombies under an init that does not reap."""
+    with contextlib.suppress(OSError, AttributeError):
         ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
-    except (OSError, AttributeError):
-        pass
 
 
 def end_pids(pids, grace=5.0):
-    """Ends, deepest first and each by its PID, processes that this harness
-    did not start itself but caused to start (services the session bus
-    activated)."""
+    """Ends processes, each by its PID, in turn: SIGTERM, then SIGKILL. A
+    zombie whose parent does not reap it is left."""
     for pid in pids:
-        try:
-            os.kill(pid, signal.SIGTERM)
-        except ProcessLookupError:
-            continue
-        deadline = time.monotonic() + grace
-        killed = False
-        while True:
-            stat = _stat(pid)
-            if stat is None:
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            try:
+                os.kill(pid, sig)
+            except ProcessLookupError:
                 break
-            if stat[1] == os.getpid():
-                try:
-                    os.waitpid(pid, os.WNOHANG)
-                except ChildProcessError:
-                    pass
-            if time.monotonic() >= deadline:
-                if killed:
-                    break  # a zombie whose parent does not reap it
-                killed = True
-                deadline += grace
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
-            time.sleep(0.05)
+            deadline = time.monotonic() + grace
+            while (parent := _parent(pid)) and time.monotonic() < deadline:
+                if parent == os.getpid():
+                    with contextlib.suppress(ChildProcessError):
+                        os.waitpid(pid, os.WNOHANG)
+                time.sleep(0.05)
+            if not parent:
+                break
 
 
 def session_env(home, runtime):
     """The environment of a private session living in home."""
-    return {
-        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-        "HOME": home,
-        "XDG_CONFIG_HOME": os.path.join(home, "config"),
-        "XDG_CACHE_HOME": os.path.join(home, "cache"),
-        "XDG_DATA_HOME": os.path.join(home, "data"),
-        "XDG_RUNTIME_DIR": runtime,
-        "LANG": "C.UTF-8",
-    }
+    return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "LANG": "C.UTF-8",
+            "XDG_RUNTIME_DIR": runtime, **{f"XDG_{kind.upper()}_HOME": os.path.join(home, kind)
+                                           for kind in ("config", "cache", "data")}}
 
 
 def end_session(procs, home):
-    """Ends what a session caused to start (services the buses activated,
-    which this subreaper inherits), then the processes it started, last
-    first, and removes its home."""
+    """Ends what a session caused to start (services the buses activated),
+    then the processes it started, last first, and removes its home."""
     started = {proc.pid for proc in procs}
     end_pids([pid for pid in descendants(os.getpid()) if pid not in started])
     for proc in reversed(procs):
@@ -208,13 +159,10 @@ def _read_line_from(fd, what, timeout=DEFAULT_WAIT):
     return data.decode().strip()
 
 
-# --- windows ---------------------------------------------------------------------
-
 class Window:
-    """A snapshot of one top-level window of the program, as the desktop
-    shows it: rectangles are (x, y, width, height) on the screen; client
-    is what the program draws in, frame includes the decoration. modal is
-    None where the desktop does not tell."""
+    """A top-level window of the program as the desktop shows it: client (what
+    the program draws in) and frame (with the decoration) are (x, y, width,
+    height) on the screen; modal is None where the desktop does not tell."""
 
     def __init__(self, key, title, client, frame=None, modal=None, props=None):
         self.key, self.title, self.client = key, title, tuple(client)
@@ -231,26 +179,24 @@ class Window:
         return self.client[2:]
 
 
-# --- desktops -------------------------------------------------------------------
-
 class Desktop:
-    """A private Xvfb and session bus, and in them what a subclass starts.
-
-    With screen_reader=True the accessibility bus says that a screen
-    reader runs (org.a11y.Status IsEnabled), as on a desktop with Orca, and
+    """A private Xvfb and session bus, and in them what a subclass starts
+    (start_shell). A subclass tells the program's visible windows (windows),
+    closes one (close) and gives every way it offers a user to minimise or
+    maximise one ({name: action(window)} from *_routes). With screen_reader
+    the accessibility bus says that a screen reader runs, as with Orca, and
     the program is not told to be accessible by any switch of its own."""
 
     name = "desktop"
     wayland = False
     screen = SCREEN
+    below = 0  # X screen below the desktop's own
 
     def __init__(self, log_dir, screen_reader=False):
-        self.log_dir = log_dir
-        self.screen_reader = screen_reader
-        self.procs = []
-        self.env = None     # for the program and the session's clients
-        self.x_env = None   # for X clients of the Xvfb (xdotool, import)
-        self.home = None
+        self.log_dir, self.screen_reader, self.procs = log_dir, screen_reader, []
+        # env for the program and the session's clients, x_env for X clients
+        # of the Xvfb (xdotool, import)
+        self.env = self.x_env = self.home = None
 
     def _log(self, name):
         return os.path.join(self.log_dir, name + ".log")
@@ -261,7 +207,9 @@ class Desktop:
         self.home = tempfile.mkdtemp(prefix=f"kavlo-e2e-{self.name}-")
         runtime = os.path.join(self.home, "runtime")
         os.mkdir(runtime, 0o700)
-        display = self._start_xvfb(*self.x_screen())
+        display = ":" + self._start_telling("xvfb", [
+            "Xvfb", "-screen", "0", f"{self.screen[0]}x{self.screen[1] + self.below}x24",
+            "-nolisten", "tcp", "-noreset", "-displayfd", ""], "Xvfb to name its display")
         env = session_env(self.home, runtime)
         if not self.wayland:
             # The accessibility bus that the session bus activates belongs
@@ -271,10 +219,9 @@ class Desktop:
         self.x_env = dict(self.env, DISPLAY=display)
         self.start_shell()
         if self.screen_reader:
-            self.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus",
-                      "--object-path", "/org/a11y/bus", "--method",
-                      "org.freedesktop.DBus.Properties.Set", "org.a11y.Status",
-                      "IsEnabled", "<true>"])
+            self.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+                      "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Set",
+                      "org.a11y.Status", "IsEnabled", "<true>"])
         # The accessibility client library reads the bus address of this
         # process, so it may be loaded only now.
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.env["DBUS_SESSION_BUS_ADDRESS"]
@@ -283,58 +230,46 @@ class Desktop:
             os.environ["WAYLAND_DISPLAY"] = self.socket
         return self
 
-    def x_screen(self):
-        return self.screen
-
-    def start_shell(self):
-        raise NotImplementedError
-
-    def _start_xvfb(self, width, height):
-        """Starts Xvfb on a free display, which it names through a pipe."""
+    def _start_telling(self, name, argv, what, env=None):
+        """Starts a server that writes one line (its display, its address)
+        to the pipe whose descriptor ends argv; returns the line."""
         read_end, write_end = os.pipe()
-        self.procs.append(spawn(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
-            self._log("xvfb"), pass_fds=(write_end,)))
+        self.procs.append(spawn(argv[:-1] + [argv[-1] + str(write_end)], self._log(name),
+                                pass_fds=(write_end,), env=env))
         os.close(write_end)
         try:
-            return ":" + _read_line_from(read_end, "Xvfb to name its display")
+            return _read_line_from(read_end, what)
         finally:
             os.close(read_end)
 
     def _start_bus(self, env):
         """Starts the session bus with env; returns env with its address."""
-        read_end, write_end = os.pipe()
-        self.procs.append(spawn(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-             f"--print-address={write_end}"],
-            self._log("dbus"), pass_fds=(write_end,), env=env))
-        os.close(write_end)
-        try:
-            address = _read_line_from(read_end, "the session bus address")
-        finally:
-            os.close(read_end)
-        return dict(env, DBUS_SESSION_BUS_ADDRESS=address)
+        return dict(env, DBUS_SESSION_BUS_ADDRESS=self._start_telling("dbus", [
+            "dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address="],
+            "the session bus address", env))
+
+    def write(self, name, text):
+        """Writes a file into the session's home; returns its path."""
+        path = os.path.join(self.home, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as file:
+            file.write(text)
+        return path
 
     def start_process(self, name, argv, env=None):
-        proc = spawn(argv, self._log(name), env=env or self.env)
-        self.procs.append(proc)
-        return proc
+        self.procs.append(spawn(argv, self._log(name), env=env or self.env))
 
     def stop(self):
         end_session(self.procs, self.home)
 
     def run(self, argv, check=True, timeout=DEFAULT_WAIT, x=False):
-        """Runs a short client of the session, or with x=True of the X
-        server (xdotool, xprop, import); returns its standard output."""
+        """Runs a short client of the session (x: of the X server); its output."""
         done = subprocess.run(argv, env=self.x_env if x else self.env,
                               capture_output=True, timeout=timeout)
         if check and done.returncode != 0:
             raise StepFailed(f"{' '.join(argv)} failed ({done.returncode}): "
                              f"{done.stderr.decode(errors='replace').strip()}")
         return done.stdout.decode("utf-8", errors="replace")
-
-    # --- input: X input into the Xvfb ---------------------------------------------
 
     def xdotool(self, *args):
         return self.run(["xdotool"] + [str(a) for a in args], x=True)
@@ -349,8 +284,7 @@ class Desktop:
         self.xdotool("type", "--delay", 40, "--", text)
 
     def focus(self, window, spot):
-        """Gives the window the keyboard: a click at spot, an empty place of
-        its client area."""
+        """Gives the window the keyboard: a click at spot of its client area."""
         self.click(window.client[0] + spot[0], window.client[1] + spot[1])
 
     def screenshot(self, path, rect=None):
@@ -360,30 +294,12 @@ class Desktop:
         width, height = self.run(["identify", "-format", "%w %h", path]).split()
         return int(width), int(height)
 
-    # --- what a back end tells and does ----------------------------------------------
-
     def program_env(self):
         """The environment of the program under test."""
         env = dict(self.env)
         if not self.screen_reader:
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         return env
-
-    def windows(self, pid):
-        """The program's visible top-level windows, topmost first where
-        the desktop tells the stacking."""
-        raise NotImplementedError
-
-    def minimise_routes(self, window):
-        """{name: action(window)}: every way this desktop gives a user to
-        minimise the window."""
-        return {}
-
-    def maximise_routes(self, window):
-        return {}
-
-    def close(self, window):
-        raise NotImplementedError
 
 
 class X11Desktop(Desktop):
@@ -395,22 +311,14 @@ class X11Desktop(Desktop):
 
     def start_shell(self):
         argv = {"openbox": ["openbox", "--sm-disable"],
-                "metacity": ["metacity", "--sm-disable", "--no-composite"],
-                "fluxbox": ["fluxbox", "-rc", self._fluxbox_init()]}[self.name]
+                "metacity": ["metacity", "--sm-disable", "--no-composite"]}.get(self.name) or [
+            # fluxbox, with its remote commands on, for the window menu's own
+            "fluxbox", "-rc",
+            self.write(".fluxbox/init", "session.screen0.allowRemoteActions: true\n")]
         self.start_process(self.name, argv, self.x_env)
         wait_for(f"{self.name} to manage the screen",
                  lambda: self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], x=True),
                  lambda out: "window id" in out)
-
-    def _fluxbox_init(self):
-        """fluxbox's settings: its remote commands on, for the window menu's
-        own commands."""
-        folder = os.path.join(self.home, ".fluxbox")
-        os.makedirs(folder, exist_ok=True)
-        path = os.path.join(folder, "init")
-        with open(path, "w") as init:
-            init.write("session.screen0.allowRemoteActions: true\n")
-        return path
 
     def program_env(self):
         return dict(super().program_env(), QT_QPA_PLATFORM="xcb")
@@ -421,39 +329,24 @@ class X11Desktop(Desktop):
     def windows(self, pid):
         # xdotool says 1 when it finds none.
         out = self.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], check=False)
-        found = []
-        for wid in out.split():
-            window = self.window(int(wid))
-            if window is not None:
-                found.append(window)
-        return found
+        return [w for w in map(self.window, map(int, out.split())) if w]
 
     def window(self, wid):
         """A snapshot of an X window, or None when it is not viewable."""
-        info = self.run(["xwininfo", "-id", str(wid)], check=False)
-        fields = dict(line.strip().partition(":")[::2] for line in info.splitlines())
-        if fields.get("Map State", "").strip() != "IsViewable":
+        info = dict(line.strip().partition(":")[::2] for line in
+                    self.run(["xwininfo", "-id", str(wid)], check=False).splitlines())
+        if info.get("Map State", "").strip() != "IsViewable":
             return None
-        client = tuple(int(fields[key]) for key in
-                       ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
-        props = {}
-        out = self.run(["xprop", "-id", str(wid), "-notype",
-                        "_NET_FRAME_EXTENTS", "_NET_WM_STATE", "WM_TRANSIENT_FOR"],
-                       check=False)
-        for line in out.splitlines():
-            name, sep, value = line.partition(" = ")
-            if sep:
-                props[name.strip()] = value.strip()
-            elif ": window id # " in line:
-                name, _, value = line.partition(": window id # ")
-                props[name.strip()] = value.strip()
-        title = self.xdotool("getwindowname", wid).rstrip("\n")
+        x, y, w, h = (int(info[key]) for key in ("Absolute upper-left X",
+                                                 "Absolute upper-left Y", "Width", "Height"))
+        props = dict(re.findall(r"^(\w+)(?: = |: window id # )(.*)$", self.run(
+            ["xprop", "-id", str(wid), "-notype", "_NET_FRAME_EXTENTS", "_NET_WM_STATE",
+             "WM_TRANSIENT_FOR"], check=False), re.M))
         left, right, top, bottom = (int(v) for v in
                                     props.get("_NET_FRAME_EXTENTS", "0, 0, 0, 0").split(","))
-        x, y, w, h = client
-        states = set(v.strip() for v in props.get("_NET_WM_STATE", "").split(",") if v)
-        return Window(wid, title, client, (x - left, y - top, w + left + right, h + top + bottom),
-                      "_NET_WM_STATE_MODAL" in states, dict(props, states=states))
+        return Window(wid, self.xdotool("getwindowname", wid).rstrip("\n"), (x, y, w, h),
+                      (x - left, y - top, w + left + right, h + top + bottom),
+                      "_NET_WM_STATE_MODAL" in props.get("_NET_WM_STATE", ""), props)
 
     def focus(self, window, spot):
         """Asks the window manager to give the window the focus, and waits."""
@@ -476,28 +369,19 @@ class X11Desktop(Desktop):
         routes = {"_NET_WM_STATE": lambda w: self.run(
             ["wmctrl", "-i", "-r", hex(w.key), "-b", "add,maximized_vert,maximized_horz"])}
         if self.name in ("openbox", "metacity"):
-            routes["title double-click"] = self._double_click_title
+            routes["title double-click"] = lambda w: self.click(
+                w.frame[0] + w.frame[2] // 3, (w.frame[1] + w.client[1]) // 2, repeat=2)
         if self.name == "fluxbox":
-            # The command that the window menu's Maximize item runs, on the
-            # focused window.
+            # The window menu's Maximize command, on the focused window.
             routes["window menu"] = lambda w: (
                 self.focus(w, None), self.run(["fluxbox-remote", "Maximize"]))
         return routes
 
-    def _double_click_title(self, window):
-        x, y, w, _ = window.frame
-        top = window.client[1] - y
-        self.click(x + w // 3, y + top // 2, repeat=2)
 
-
-# --- Wayland ------------------------------------------------------------------------
-#
-# The compositor runs as a window of a private Xvfb (weston's X11 back end,
-# KWin's and mutter's nested modes), so that real X input (xdotool) reaches
-# it as Wayland input. Its output fills the Xvfb screen at 0,0, above a strip
-# of X screen to move the pointer in from: a compositor follows the X
-# pointer only once it has entered its window.
-
+# A compositor runs as a window of the Xvfb (weston's X11 back end, KWin's
+# and mutter's nested modes), so that X input (xdotool) reaches it as Wayland
+# input. Its output fills the X screen at 0,0, above a strip to move the
+# pointer in from: a compositor follows the pointer only once it entered.
 WAYLAND_SCREEN = (1024, 768)
 OUTSIDE = 32  # X screen below the compositor's output
 
@@ -527,10 +411,8 @@ class WaylandDesktop(Desktop):
 
     wayland = True
     screen = WAYLAND_SCREEN
+    below = OUTSIDE
     socket = "kavlo-e2e"
-
-    def x_screen(self):
-        return self.screen[0], self.screen[1] + OUTSIDE
 
     def start_shell(self):
         self.env["WAYLAND_DISPLAY"] = self.socket
@@ -538,22 +420,24 @@ class WaylandDesktop(Desktop):
         self.xdotool("mousemove", 5, self.screen[1] + OUTSIDE // 2, "sleep", 0.1,
                      "mousemove", self.screen[0] // 2, self.screen[1] // 2)
 
-    def program_env(self):
-        env = super().program_env()
-        env.pop("QT_QPA_PLATFORM", None)
-        env.pop("DISPLAY", None)
-        return env
+    # Qt's own title bar, where the compositor draws none (weston, mutter).
+    def _press(self, button):
+        return lambda window: self.click(*bradient_button(window.frame, button))
 
-    def _bradient_routes(self, kind):
-        def press(window):
-            self.click(*bradient_button(window.frame, kind))
-        return {"Qt's title-bar button": press}
+    def minimise_routes(self, window):
+        return {"Qt's title-bar button": self._press("minimise")}
+
+    def maximise_routes(self, window):
+        return {"Qt's title-bar button": self._press("maximise"), "title double-click":
+                lambda w: self.click(w.frame[0] + 40, w.frame[1] + 15, repeat=2)}
+
+    def close(self, window):
+        self._press("close")(window)
 
 
 class WestonDesktop(WaylandDesktop):
-    """weston (its X11 back end). Where its windows are, what they are
-    called and whose they are is read from weston's scene graph, which only
-    a compositor started with --debug gives out."""
+    """weston (its X11 back end). Its windows are read from its scene graph,
+    which only a weston started with --debug gives out."""
 
     name = "weston"
 
@@ -561,9 +445,7 @@ class WestonDesktop(WaylandDesktop):
         # No input method: weston's own would put an on-screen keyboard over
         # the windows whenever a text field takes the focus. No panel
         # either: nothing to launch by a stray click.
-        config = os.path.join(self.home, "weston.ini")
-        with open(config, "w") as ini:
-            ini.write("[input-method]\npath=\n[shell]\npanel-position=none\n")
+        config = self.write("weston.ini", "[input-method]\npath=\n[shell]\npanel-position=none\n")
         self.start_process("weston", [
             "weston", "--backend=x11-backend.so", "--use-pixman", "--debug", "--idle-time=0",
             f"--config={config}", f"--socket={self.socket}",
@@ -576,46 +458,21 @@ class WestonDesktop(WaylandDesktop):
         return self.run(["timeout", "-s", "INT", "3", "weston-debug", "scene-graph"],
                         check=False)
 
+    # A top-level view and, before the next view, its place. weston lists
+    # no minimised views.
+    _VIEW = re.compile(r"View \d+ \(role xdg_toplevel, PID (\d+), surface ID (\d+), "
+                       r"top-level window '(.*)' of (.*), 0x[0-9a-f]+\):\n(?:(?!\s*View ).*\n)*?"
+                       r"\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
+
     def windows(self, pid):
-        return [view for view in parse_scene_graph(self.scene_graph()) if view.props["pid"] == pid]
-
-    def minimise_routes(self, window):
-        return self._bradient_routes("minimise")
-
-    def maximise_routes(self, window):
-        def double_click(w):
-            self.click(w.frame[0] + 40, w.frame[1] + 15, repeat=2)
-        return dict(self._bradient_routes("maximise"), **{"title double-click": double_click})
-
-    def close(self, window):
-        self.click(*bradient_button(window.frame, "close"))
-
-
-_VIEW_HEAD = re.compile(r"View \d+ \(role xdg_toplevel, PID (\d+), surface ID (\d+), "
-                        r"top-level window '(.*)' of (.*), 0x[0-9a-f]+\):$")
-_VIEW_PLACE = re.compile(r"position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
-
-
-def parse_scene_graph(text):
-    """The top-level views of a weston scene graph, topmost first (weston
-    lists no minimised ones)."""
-    views, head = [], None
-    for line in text.splitlines():
-        line = line.strip()
-        if line.startswith("Layer "):
-            head = None
-        match = _VIEW_HEAD.match(line)
-        if match:
-            head = match
-            continue
-        place = _VIEW_PLACE.match(line)
-        if head and place:
-            x1, y1, x2, y2 = (int(v) for v in place.groups())
+        found = []
+        for view in self._VIEW.finditer(self.scene_graph()):
+            x1, y1, x2, y2 = (int(v) for v in view.groups()[4:])
             frame = (x1, y1, x2 - x1, y2 - y1)
-            views.append(Window(int(head.group(2)), head.group(3), bradient_client(frame), frame,
-                                props={"pid": int(head.group(1)), "app_id": head.group(4)}))
-            head = None
-    return views
+            if int(view[1]) == pid:
+                found.append(Window(int(view[2]), view[3], bradient_client(frame), frame,
+                                    props={"app_id": view[4]}))
+        return found
 
 
 class KWinDesktop(WaylandDesktop):
@@ -649,16 +506,12 @@ class KWinDesktop(WaylandDesktop):
         """Runs a KWin script; returns the lines it printed."""
         self.scripts += 1
         mark = f"kavlo-{self.scripts}:"
-        path = os.path.join(self.home, f"script-{self.scripts}.js")
-        with open(path, "w") as js:
-            # Sent in URI form: plain ASCII, whatever KWin's log quotes.
-            js.write("function say(text) { print('%s' + encodeURIComponent(text)); }\n"
-                     % mark + body.replace("print(", "say("))
-        self.run(["gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
-                  "/Scripting", "--method", "org.kde.kwin.Scripting.loadScript", path,
-                  f"kavlo{self.scripts}"])
-        self.run(["gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
-                  "/Scripting", "--method", "org.kde.kwin.Scripting.start"])
+        # Sent in URI form: plain ASCII, whatever KWin's log quotes.
+        path = self.write(f"script-{self.scripts}.js", "function say(text) { print('%s' + "
+                          "encodeURIComponent(text)); }\n" % mark + body.replace("print(", "say("))
+        for method, *args in (("loadScript", path, f"kavlo{self.scripts}"), ("start",)):
+            self.run(["gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
+                      "/Scripting", "--method", "org.kde.kwin.Scripting." + method, *args])
 
         def said():
             with open(self.kwin_log, errors="replace") as log:
@@ -666,35 +519,30 @@ class KWinDesktop(WaylandDesktop):
                         for line in log if mark in line]
         return wait_for(f"KWin script {path} to print", said, bool, timeout=10)
 
-    WINDOWS_JS = """
+    # The program's windows, and a command on one of them (by its id).
+    EACH_JS = """
 var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
 var out = [];
 for (var i = 0; i < list.length; i++) {
     var w = list[i];
-    if (w.pid != %d) continue;
-    var f = w.frameGeometry, c = w.clientGeometry || f;
-    out.push({key: w.internalId.toString(), title: w.caption, minimised: w.minimized,
-              frame: [f.x, f.y, f.width, f.height], client: [c.x, c.y, c.width, c.height]});
+    if (%s) { %s }
 }
 print(JSON.stringify(out));
 """
 
     def windows(self, pid):
-        found = json.loads(self.script(self.WINDOWS_JS % pid)[0])
-        shown = [w for w in found if not w["minimised"]]
-        # Wayland's shell tells a compositor nothing of modality: KWin's
-        # flag says nothing here.
-        return [Window(w["key"], w["title"], w["client"], w["frame"]) for w in shown]
+        found = json.loads(self.script(self.EACH_JS % (f"w.pid == {pid}", """
+    var f = w.frameGeometry, c = w.clientGeometry || f;
+    out.push({key: w.internalId.toString(), title: w.caption, minimised: w.minimized,
+              frame: [f.x, f.y, f.width, f.height], client: [c.x, c.y, c.width, c.height]});
+"""))[0])
+        # Wayland's shell tells a compositor nothing of modality (KWin's flag).
+        return [Window(w["key"], w["title"], w["client"], w["frame"])
+                for w in found if not w["minimised"]]
 
     def _command(self, js):
-        def act(window):
-            self.script("""
-var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
-for (var i = 0; i < list.length; i++)
-    if (list[i].internalId.toString() == "%s") { var w = list[i]; %s }
-print('done');
-""" % (window.key, js))
-        return act
+        return lambda window: self.script(
+            self.EACH_JS % (f'w.internalId.toString() == "{window.key}"', js))
 
     def minimise_routes(self, window):
         return {"KWin's minimise": self._command("w.minimized = true;")}
@@ -707,131 +555,123 @@ print('done');
 
 
 class MutterDesktop(WaylandDesktop):
-    """mutter (nested, Wayland only) on the session bus it needs. mutter
-    tells no client where windows are, so every new window is placed in
-    the middle of the screen (mutter's own setting, through GSettings' key
-    file store), and the program's shown windows and their sizes are read
-    from its accessibility tree. Whether a dialog is really on the screen
-    shows when it is used: a click on its button lands on it or not."""
+    """mutter (nested, Wayland only). mutter tells no client where windows
+    are; its debugging log does: where it puts each window, and when it
+    shows, hides (minimises) or forgets one. Those are matched with the
+    program's windows in its accessibility tree (titles, keys, sizes)."""
 
     name = "mutter"
-    places = {}  # (window, size): frame, as the last look found them
+    _SAYS = re.compile(r"Constraining (W\d+) in move from .* to -?\d+,-?\d+ (\d+)x(\d+)$"
+                       r"|info->current is (-?\d+),(-?\d+) .* after constrain_partially_onscreen$"
+                       r"|(Showing|Hiding) window (W\d+)(?:, .* placed: (\d))?"
+                       r"|(?:Unmanaging window|since we're unmanaging) (W\d+)")
 
     def start_compositor(self):
-        settings = os.path.join(self.home, "config", "glib-2.0", "settings")
-        os.makedirs(settings)
-        with open(os.path.join(settings, "keyfile"), "w") as keyfile:
-            keyfile.write("[org/gnome/mutter]\ncenter-new-windows=true\n")
-        env = dict(self.x_env, GSETTINGS_BACKEND="keyfile",
+        env = dict(self.x_env, MUTTER_DEBUG="geometry,window-state,focus",
                    MUTTER_DEBUG_DUMMY_MODE_SPECS="{}x{}".format(*self.screen))
+        self.mutter_log, self.seen, self.names = self._log("mutter"), {}, {}
         self.start_process("mutter", ["mutter", "--nested", "--wayland", "--no-x11",
                                       "--wayland-display", self.socket], env)
         wait_for("mutter's socket", lambda: os.path.exists(
             os.path.join(self.env["XDG_RUNTIME_DIR"], self.socket)), bool, timeout=60)
 
-    def program_env(self):
-        # Qt 6.8 draws GNOME's own title bars (adwaita) when it is told that
-        # the desktop is GNOME; unset, both Qt 6.4 and 6.8 draw bradient,
-        # whose buttons the routes know.
-        env = super().program_env()
-        env.pop("XDG_CURRENT_DESKTOP", None)
-        return env
+    def shown(self):
+        """{mutter's window name: frame} of every window mutter shows now,
+        as its log tells."""
+        frames, shown, current = {}, set(), None
+        with open(self.mutter_log, errors="replace") as log:
+            for match in filter(None, map(self._SAYS.search, log)):
+                constrained, w, h, x, y, verb, named, placed, gone = match.groups()
+                if constrained:
+                    current, frames[constrained] = constrained, (0, 0, int(w), int(h))
+                elif x is not None and current:
+                    frames[current] = (int(x), int(y)) + frames[current][2:]
+                elif verb == "Showing" and placed == "1":
+                    shown.add(named)
+                elif verb or gone:
+                    shown.discard(named or gone)
+        return {name: frames[name] for name in shown if name in frames}
+
+    def on_screen(self, name, frame):
+        """Where a window really shows: where mutter's log puts it or, where
+        mutter did not move it there (Qt 6.4's dialogs shown anew, now and
+        then; a maximise the program refused), where it was or at the top
+        left corner. A screenshot tells, by Qt's title-bar close button (a
+        cross darker than both its sides); None while no place shows it."""
+        old = self.seen.get(name)
+        if old is None or old[0] != frame:
+            places = [p[:2] + frame[2:] for p in (frame, *(old[1:2] if old else ()), (0, 0))]
+            # Each side of the cross, and nine points across it (give or take).
+            probes = [(x + dx, y) for x, y in (bradient_button(f, "close") for f in places)
+                      for dx in (-11, 12, *range(-4, 5))]
+            path = os.path.join(self.home, "probe.png")
+            self.screenshot(path)
+            levels = [int(v) for v in self.run(["convert", path, "-format", " ".join(
+                f"%[fx:int(255*p{{{x},{y}}}.intensity)]" for x, y in probes), "info:"]).split()]
+            found = [f for n, f in enumerate(places)
+                     if min(levels[11 * n + 2:11 * n + 11]) + 30 < min(levels[11 * n:11 * n + 2])]
+            if not found:
+                return None
+            self.seen[name] = (frame, found[0])
+        return self.seen[name][1]
 
     def windows(self, pid):
         import pyatspi
-        app = _application(pid)
-        found = []
-        for top in (app or []):
-            if top is None or not top.getState().contains(pyatspi.STATE_SHOWING):
-                continue
-            box = top.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
-            left, top_margin, right, bottom = BRADIENT_MARGINS
-            size = (box.width + left + right, box.height + top_margin + bottom)
-            frame = self.places.get((top.path, size)) or self._place(size)
-            if frame[:2] == (0, 0):
-                self.places[(top.path, size)] = frame
-            found.append(Window(top.path, top.name, bradient_client(frame), frame))
-        # A window shown again may be placed anew.
-        self.places = {key: frame for key, frame in self.places.items()
-                       if key in {(w.key, w.frame[2:]) for w in found}}
-        return found
+        left, top, right, bottom = BRADIENT_MARGINS
+        tops = []
+        for node in filter(None, _application(pid) or []):
+            if node.getState().contains(pyatspi.STATE_SHOWING):
+                box = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+                tops.append((node, (box.width + left + right, box.height + top + bottom)))
+        # A top level is the window it was before, or the newest of its size
+        # (mutter names windows in turn), or the oldest left (one that mutter
+        # keeps maximised though the program refused to grow).
+        frames, paired = self.shown(), {}
+        for test, sign in ((lambda n, node, size: n == self.names.get(node.path), 1),
+                           (lambda n, node, size: frames[n][2:] == size, 1),
+                           (lambda n, node, size: True, -1)):
+            for node, size in tops:
+                names = sorted((n for n in frames if test(n, node, size)),
+                               key=lambda n: sign * int(n[1:]))
+                if names and node.path not in paired:
+                    self.names[node.path] = names[-1]
+                    paired[node.path] = (node, self.on_screen(
+                        names[-1], frames.pop(names[-1])[:2] + size))
+        return [Window(node.path, node.name, bradient_client(frame), frame)
+                for node, frame in paired.values() if frame]
 
-    def _place(self, size):
-        """The frame of a window of this size: in the middle of the screen,
-        or, where mutter shows a window again, at the top left corner;
-        which of them is told by a screenshot, where Qt's title bar shows
-        its close button (a cross darker than both its sides)."""
-        width, height = size
-        places = [((self.screen[0] - width) // 2, (self.screen[1] - height) // 2), (0, 0)]
-        probes = []
-        for x, y in places:
-            cx, cy = bradient_button((x, y, width, height), "close")
-            probes += [(cx, cy), (cx - 11, cy), (cx + 12, cy)]
-        path = os.path.join(self.home, "probe.png")
-        self.run(["import", "-window", "root", path], x=True)
-        out = self.run(["convert", path, "-format",
-                        " ".join(f"%[fx:int(255*p{{{x},{y}}}.intensity)]" for x, y in probes),
-                        "info:"])
-        levels = [int(v) for v in out.split()]
-        for number, (x, y) in enumerate(places):
-            cross, before, after = levels[3 * number:3 * number + 3]
-            if cross + 60 < min(before, after):  # dimmer on an inactive window
-                return x, y, width, height
-        return places[0] + size  # covered: where mutter put it first
+    def _key(self, key):
+        return lambda w: (self.focus(w, (10, 10)), self.key(key))
 
     def minimise_routes(self, window):
-        # Qt's own button, and mutter's key (Super+H).
-        return dict(self._bradient_routes("minimise"), **{
-            "mutter's key": lambda w: (self.focus(w, (10, 10)), self.key("super+h"))})
+        return dict(super().minimise_routes(window), **{"mutter's key": self._key("super+h")})
 
     def maximise_routes(self, window):
-        def double_click(w):
-            self.click(w.frame[0] + 40, w.frame[1] + 15, repeat=2)
-        return dict(self._bradient_routes("maximise"), **{
-            "title double-click": double_click,
-            "mutter's key": lambda w: (self.focus(w, (10, 10)), self.key("super+Up"))})
-
-    def close(self, window):
-        self.click(*bradient_button(window.frame, "close"))
+        return dict(super().maximise_routes(window), **{"mutter's key": self._key("super+Up")})
 
 
 def _application(pid):
     """The AT-SPI application node of a process, or None."""
     import pyatspi
     for app in pyatspi.Registry.getDesktop(0):
-        try:
+        with contextlib.suppress(Exception):
             if app is not None and app.get_process_id() == pid:
                 app.clear_cache()
                 return app
-        except Exception:
-            continue
     return None
 
 
-DESKTOPS = {
-    "openbox": lambda logs, **kw: X11Desktop(logs, "openbox", **kw),
-    "metacity": lambda logs, **kw: X11Desktop(logs, "metacity", **kw),
-    "fluxbox": lambda logs, **kw: X11Desktop(logs, "fluxbox", **kw),
-    "weston": WestonDesktop,
-    "kwin": KWinDesktop,
-    "mutter": MutterDesktop,
-}
+DESKTOPS = {"weston": WestonDesktop, "kwin": KWinDesktop, "mutter": MutterDesktop, **{
+    wm: functools.partial(X11Desktop, window_manager=wm) for wm in ("openbox", "metacity",
+                                                                    "fluxbox")}}
 
-
-# --- the program -------------------------------------------------------------------
 
 class Program:
     """One running instance of the program under test on a desktop."""
 
     def __init__(self, desktop, argv, log_path, extra_env=None):
-        self.desktop = desktop
-        env = desktop.program_env()
-        env.update(extra_env or {})
-        self.log_path = log_path
-        self.proc = spawn(argv, log_path, env=env)
-        self._app = None
-
-    # --- process -----------------------------------------------------------
+        self.desktop, self.log_path = desktop, log_path
+        self.proc = spawn(argv, log_path, env=dict(desktop.program_env(), **(extra_env or {})))
 
     def stop(self):
         end_process(self.proc)
@@ -845,115 +685,71 @@ class Program:
 
     def alive(self):
         if self.proc.poll() is not None:
-            raise Hopeless(f"the program ended with {self.proc.returncode}:\n"
-                           + self.stderr())
+            raise Hopeless(f"the program ended with {self.proc.returncode}:\n" + self.stderr())
 
-    def stderr(self):
-        try:
-            with open(self.log_path, errors="replace") as log:
-                return log.read()
-        except OSError:
-            return ""
-
-    def stderr_tail(self, lines=20):
-        return "".join(self.stderr().splitlines(True)[-lines:])
-
-    # --- windows -----------------------------------------------------------
+    def stderr(self, lines=None):
+        """What the program wrote to its standard error (its last lines)."""
+        with contextlib.suppress(OSError), open(self.log_path, errors="replace") as log:
+            return "".join(log.readlines()[-lines if lines else 0:])
+        return ""
 
     def windows(self):
         """The program's visible top-level windows."""
         self.alive()
         return self.desktop.windows(self.proc.pid)
 
-    def window_titled(self, title, timeout=DEFAULT_WAIT, besides=()):
-        """Waits for exactly one visible window with this exact title, other
-        than the windows whose keys are in besides."""
-        found = wait_for(f"one window titled {title!r} (PID {self.proc.pid})",
-                         lambda: ([w for w in self.windows()
-                                   if w.title == title and w.key not in besides],
-                                  self.windows()),
-                         lambda seen: len(seen[0]) == 1, timeout=timeout)
-        return found[0][0]
+    def window_titled(self, title, timeout=DEFAULT_WAIT, besides=(), count=1):
+        """Waits for exactly `count` (one, or none) visible windows of this
+        title but for those whose keys are in besides; returns the one."""
+        def matching(windows):
+            return [w for w in windows if w.title == title and w.key not in besides]
+        found = matching(wait_for(f"{count} windows titled {title!r} (PID {self.proc.pid})",
+                                  self.windows, lambda ws: len(matching(ws)) == count,
+                                  timeout=timeout))
+        return found[0] if found else None
 
     def window(self, key):
         """The visible window with this key now, or StepFailed."""
-        for window in self.windows():
-            if window.key == key:
-                return window
-        raise StepFailed(f"no visible window {key}; the program's: {self.windows()}")
+        windows = self.windows()
+        found = [window for window in windows if window.key == key]
+        if not found:
+            raise StepFailed(f"no visible window {key}; the program's: {windows}")
+        return found[0]
 
-    def no_window_titled(self, title, timeout=DEFAULT_WAIT, besides=()):
-        wait_for(f"no visible window titled {title!r}", self.windows,
-                 lambda ws: all(w.title != title or w.key in besides for w in ws),
-                 timeout=timeout)
-
-    # --- the accessibility tree ----------------------------------------------
-
-    def app(self, timeout=DEFAULT_WAIT):
+    def app(self):
         """The program's node in the AT-SPI tree, found by its PID."""
-        import pyatspi
+        return wait_for(f"the program (PID {self.proc.pid}) in the accessibility tree",
+                        lambda: self.alive() or _application(self.proc.pid),
+                        lambda app: app is not None)
 
-        def find():
-            self.alive()
-            names = []
-            for app in pyatspi.Registry.getDesktop(0):
-                if app is None:
-                    continue
-                try:
-                    if app.get_process_id() == self.proc.pid:
-                        return app, names
-                    names.append(app.name)
-                except Exception:
-                    continue
-            return None, names
-        if self._app is None:
-            self._app = wait_for(f"the program (PID {self.proc.pid}) in the accessibility tree",
-                                 find, lambda seen: seen[0] is not None, timeout=timeout)[0]
-        self._app.clear_cache()
-        return self._app
-
-    def nodes(self, root=None):
-        """Every accessible below root (the whole program by default), with
-        the top-level window each belongs to: [(node, window_name)]."""
-        root = root or self.app()
+    def nodes(self):
+        """Every accessible of the program, with the name of the top-level
+        window each belongs to: [(node, window_name)]."""
         found = []
 
         def walk(node, window, depth):
-            for child in node:
-                if child is None:
-                    continue
-                top = child.name if depth == 0 else window
+            for child in filter(None, node):
+                top = window if depth else child.name
                 found.append((child, top))
                 if depth < 30:
                     walk(child, top, depth + 1)
-        walk(root, None, 0)
+        walk(self.app(), None, 0)
         return found
 
     def top_levels(self):
         """The program's top-level accessibles (its windows)."""
         return [child for child in self.app() if child is not None]
 
-    def find(self, role, name=None, window=None, starts=None):
-        """Accessible objects with one of the given roles (names of pyatspi's
-        role constants, as in texts.PUSH_BUTTON) and name (exact) or name
-        prefix, optionally within one top-level window (given by its
-        accessible name)."""
+    def find(self, role, name=None, window=None):
+        """Accessibles with one of the roles (texts.PUSH_BUTTON …) and name,
+        optionally within one top-level window (by its accessible name)."""
         roles = role_constants(role)
-        hits = []
-        for node, top in self.nodes():
-            try:
-                if node.getRole() not in roles:
-                    continue
-                if window is not None and top != window:
-                    continue
-                if name is not None and node.name != name:
-                    continue
-                if starts is not None and not node.name.startswith(starts):
-                    continue
-                hits.append(node)
-            except Exception:
-                continue
-        return hits
+
+        def fits(node, top):
+            with contextlib.suppress(Exception):
+                return (node.getRole() in roles and window in (None, top)
+                        and name in (None, node.name))
+        return [node for node, top in self.nodes() if fits(node, top)]
 
     def find_one(self, role, name, window=None):
         hits = self.find(role, name, window)
@@ -964,13 +760,12 @@ class Program:
 
     def describe_tree(self):
         """Role and name of every accessible, for a failure message."""
-        lines = []
-        for node, top in self.nodes():
+        def line(node, top):
             try:
-                lines.append(f"  [{top}] {node.getRoleName()}: {node.name!r}")
+                return f"  [{top}] {node.getRoleName()}: {node.name!r}"
             except Exception as error:
-                lines.append(f"  [{top}] <{error}>")
-        return "\n".join(lines)
+                return f"  [{top}] <{error}>"
+        return "\n".join(line(node, top) for node, top in self.nodes())
 
 
 def role_constants(names):
@@ -989,9 +784,8 @@ def text_of(node):
 
 
 def extents(node, window=None):
-    """(x, y, width, height) of an accessible, relative to the client area
-    of window if given. On Wayland no client knows where its windows are,
-    so Qt gives the place within the window there."""
+    """(x, y, width, height) of an accessible, relative to the client area of
+    window if given; on Wayland Qt gives only the place within the window."""
     import pyatspi
     wayland = "WAYLAND_DISPLAY" in os.environ
     box = node.queryComponent().getExtents(
@@ -1007,13 +801,9 @@ def has_state(node, name):
     return node.getState().contains(getattr(pyatspi, name))
 
 
-# --- scripts ------------------------------------------------------------------------
-
-def script_arguments(description, add_arguments=None):
-    """Reads what every end-to-end script is given: the built program and
-    where its screenshots and logs go (made if need be), plus what
-    add_arguments(parser) adds. Returns the options and the arguments left
-    for unittest."""
+def script_arguments(description):
+    """What every end-to-end script is given (the built program, where its
+    screenshots and logs go), and the arguments left for unittest."""
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--program", required=True, help="the built program")
     parser.add_argument("--screenshots", required=True, help="where PNGs and logs go")
@@ -1022,14 +812,11 @@ def script_arguments(description, add_arguments=None):
     parser.add_argument("--screen-reader", action="store_true",
                         help="tell the program through the accessibility bus, as a "
                              "screen reader's desktop does, instead of by its own switch")
-    if add_arguments:
-        add_arguments(parser)
     args, rest = parser.parse_known_args()
     if not os.access(args.program, os.X_OK):
         parser.error(f"not an executable: {args.program}")
+    args.program, args.screenshots = map(os.path.abspath, (args.program, args.screenshots))
     os.makedirs(args.screenshots, exist_ok=True)
-    args.program = os.path.abspath(args.program)
-    args.screenshots = os.path.abspath(args.screenshots)
     return args, rest
 
 

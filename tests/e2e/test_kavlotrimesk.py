@@ -12,6 +12,8 @@ Each scenario is a row of the table SCENARIOS: a name, a list of steps run
 against a freshly started program, and the desktops it runs on.
 """
 
+import contextlib
+import functools
 import os
 import re
 import sys
@@ -34,6 +36,15 @@ WAYLAND = {"weston", "kwin", "mutter"}
 # window manager's answer and the program's come within a few event loop
 # turns, which a loaded machine may stretch.
 SETTLE = 2.0
+# A first start may wait for the accessibility bus, started on demand.
+STARTUP = 60.0
+TITLES = {"about": ABOUT, "box": TITLE}
+OK_BUTTONS = {"about": ABOUT_OK, "box": BOX_OK}
+# A dialog opened anew (the field still holds the refused amount), and used:
+# it closes by its button, and the about box opens again.
+REOPEN = {"about": [("key", "ctrl+a")], "box": [("click_split",), ("message_box", REJECTION)]}
+USE = {"about": [("click_about_ok",), ("key", "ctrl+a"), ("about_shown", None),
+                 ("click_about_ok",)], "box": [("press_ok",)]}
 
 
 def describe_long(text):
@@ -240,59 +251,47 @@ class Run:
     the table."""
 
     def __init__(self, desktop, program_path, shots, scale=1):
-        self.desktop = desktop
-        self.shots = shots
-        self.scale = scale
+        self.desktop, self.shots, self.scale = desktop, shots, scale
         env = {"QT_SCALE_FACTOR": str(scale)} if scale != 1 else {}
         self.program = harness.Program(
             desktop, [program_path], os.path.join(desktop.log_dir, "program.log"), env)
-        self.main_key = self.program.window_titled(TITLE).key
         self.about_place = None
 
-    # --- where things are ------------------------------------------------
-
-    @property
-    def main(self):
-        return self.program.window(self.main_key)
-
-    def dialog(self, which):
-        """The visible about box or message box, waited for."""
-        return self.program.window_titled(ABOUT if which == "about" else TITLE,
-                                          besides={self.main_key})
+    @functools.cached_property
+    def main_key(self):  # waited for in the first step: a failed start ends the program
+        return self.program.window_titled(TITLE, timeout=STARTUP).key
 
     def window(self, which):
-        return self.main if which == "main" else self.dialog(which)
+        """The main window now, or the about or message box, waited for."""
+        if which == "main":
+            return self.program.window(self.main_key)
+        return self.program.window_titled(TITLES[which], besides={self.main_key})
+
+    def dialogs(self):
+        return [w for w in self.program.windows() if w.key != self.main_key]
 
     def client_origin(self):
         """Screen position of the main window's client area (below the menu)."""
-        x, y, w, h = self.main.client
+        x, y, w, h = self.window("main").client
         width, height = (size * self.scale for size in CLIENT_SIZE)
-        menu = h - height
-        if w != width or menu <= 0:
+        if w != width or h <= height:
             raise StepFailed(f"main window is {w}×{h}; expected {width} wide "
                              f"and a client area {height} high below a menu bar")
-        return x, y + menu
+        return x, y + h - height
 
-    def click(self, origin, point, designed=True):
-        """Clicks at `point` from `origin`; a designed point is in the form's
-        own pixels, which the screen's scale enlarges."""
-        scale = self.scale if designed else 1
-        self.desktop.click(origin[0] + point[0] * scale, origin[1] + point[1] * scale)
+    def click(self, origin, point, scale=None, button=1):
+        """Clicks at `point` (in the form's own pixels, scaled) from `origin`."""
+        scale = scale or self.scale
+        self.desktop.click(origin[0] + point[0] * scale, origin[1] + point[1] * scale, button)
 
-    def focus_main(self):
-        """Gives the main window the keyboard, and waits until the program
-        knows (keys sent before would go elsewhere)."""
-        x, y = self.client_origin()
-        main = self.main
-        self.desktop.focus(main, (x - main.client[0] + FOCUS_SPOT[0],
-                                  y - main.client[1] + FOCUS_SPOT[1]))
-        wait_for("the main window to be active",
-                 lambda: [has_state(top, "STATE_ACTIVE") for top in self.program.top_levels()
-                          if top.name == main.title],
-                 lambda seen: seen == [True])
+    def top_level_has(self, state, title):
+        """Waits until the top-level accessible of this title has the state."""
+        wait_for(f"the window {title!r} to be {state}",
+                 lambda: [has_state(top, state) for top in self.program.top_levels()
+                          if top.name == title], lambda seen: seen == [True])
 
-    def field(self):
-        return self.program.find_one(FIELD_ROLES, FIELD)
+    def field_text(self):
+        return text_of(self.program.find_one(FIELD_ROLES, FIELD))
 
     def counts(self):
         """The eleven counts as a screen reader reads them: the label named
@@ -303,45 +302,36 @@ class Run:
             hits = [label for label in labels if label.name.startswith(description + " ")]
             if len(hits) != 1:
                 return f"{len(hits)} labels named {description!r} …"
-            count = hits[0].name[len(description) + 1:]
-            try:
-                text = text_of(hits[0])
-            except NotImplementedError:
-                text = count
-            if text != count:
-                return f"label {hits[0].name!r} has the text {text!r}"
-            found.append(count)
+            found.append(hits[0].name[len(description) + 1:])
+            with contextlib.suppress(NotImplementedError):
+                if text_of(hits[0]) != found[-1]:
+                    return f"label {hits[0].name!r} has the text {text_of(hits[0])!r}"
         return tuple(found)
-
-    def snapshot(self):
-        return {"title": self.main.title, "field": text_of(self.field()),
-                "counts": self.counts()}
-
-    # --- steps: the main window -----------------------------------------------
 
     def step_shows(self, expected):
         want = dict(expected)
         if "counts" in want:
             want["counts"] = tuple(str(c) for c in want["counts"])
-        wait_for(f"the main window to show {want}", self.snapshot,
-                 lambda seen: all(seen[key] == value for key, value in want.items()))
+        reads = {"title": lambda: self.window("main").title, "field": self.field_text,
+                 "counts": self.counts}
+        wait_for(f"the main window to show {want}",
+                 lambda: {key: reads[key]() for key in want}, lambda seen: seen == want)
 
     def step_main_window_sized(self):
         wait_for("the main window's designed size", self.client_origin, bool)
 
     def step_main_window_placed(self):
-        main = self.main
         self.client_origin()  # checks the size
-        if main.frame[:2] != MAIN_PLACE and main.client[:2] != MAIN_PLACE:
+        main = self.window("main")
+        if MAIN_PLACE not in (main.frame[:2], main.client[:2]):
             raise StepFailed(f"main window frame at {main.frame[:2]}, client at "
                              f"{main.client[:2]}; expected it at {MAIN_PLACE}")
 
     def step_button_readable(self):
         """The button, found by a screen reader, is where the form has it."""
-        button = self.program.find_one(PUSH_BUTTON, BUTTON)
-        x, y, w, h = extents(button, self.main)
-        menu = self.main.client[3] - CLIENT_SIZE[1] * self.scale
-        seen = (x, y - menu, w, h)
+        main = self.window("main")
+        x, y, w, h = extents(self.program.find_one(PUSH_BUTTON, BUTTON), main)
+        seen = (x, y - main.client[3] + CLIENT_SIZE[1] * self.scale, w, h)
         if seen != BUTTON_RECT:
             raise StepFailed(f"the button is at {seen} in the client area, "
                              f"expected {BUTTON_RECT}")
@@ -359,148 +349,125 @@ class Run:
     def step_stderr_clean(self):
         if self.program.proc.poll() is None:
             self.step_input_settled()  # whatever the program says is said by now
-        said = self.program.stderr()
-        if said.strip():
-            raise StepFailed(f"the program wrote to its standard error:\n{said}")
+        if self.program.stderr().strip():
+            raise StepFailed(f"the program wrote to its standard error:\n{self.program.stderr()}")
+
+    def step_key(self, *keys):
+        """Keys into the main window, once a click gave it the keyboard and the
+        program knows (keys sent before would go elsewhere)."""
+        main = self.window("main")
+        x, y = self.client_origin()
+        self.desktop.focus(main, (x - main.client[0] + FOCUS_SPOT[0],
+                                  y - main.client[1] + FOCUS_SPOT[1]))
+        self.top_level_has("STATE_ACTIVE", main.title)
+        self.desktop.key(*keys)
 
     def step_type(self, text):
-        self.focus_main()
-        self.desktop.key("End", *["BackSpace"] * 12)
-        wait_for("the amount field to be empty", lambda: text_of(self.field()),
-                 lambda seen: seen == "")
+        self.step_key("End", *["BackSpace"] * 12)
+        wait_for("the amount field to be empty", self.field_text, lambda seen: seen == "")
         self.desktop.type(text)
 
-    def step_key(self, key):
-        self.focus_main()
-        self.desktop.key(key)
-
     def step_input_settled(self):
-        """Waits until the program has handled all input sent so far: one
-        step up and one back, each seen in the field, come after it."""
-        before = text_of(self.field())
-        up = str(int(before) + 1)
-        self.step_key("Up")
-        wait_for(f"Up to make the field {up}", lambda: text_of(self.field()),
-                 lambda seen: seen == up)
-        self.step_key("Down")
-        wait_for(f"Down to make the field {before}", lambda: text_of(self.field()),
-                 lambda seen: seen == before)
+        """Waits until the program has handled all input sent so far: a step
+        up and one back, each seen in the field."""
+        before = self.field_text()
+        for key, value in (("Up", str(int(before) + 1)), ("Down", before)):
+            self.step_key(key)
+            wait_for(f"{key} to make the field {value}", self.field_text,
+                     lambda seen: seen == value)
 
     def step_click_split(self):
         self.click(self.client_origin(), centre(BUTTON_RECT))
 
     def step_primary_selection(self, zeros, tail):
-        """Another program (xclip) takes the X selection, holding so many
-        zeros and then tail."""
+        """Another program (xclip) takes the X selection: zeros, then tail."""
         text = "0" * zeros + tail
-        path = os.path.join(self.desktop.home, "selection.txt")
-        with open(path, "w") as selection:
-            selection.write(text)
-        self.desktop.start_process("xclip", ["xclip", "-quiet", "-selection", "primary",
-                                             "-in", path])
-        wait_for("xclip to hold the selection",
-                 lambda: describe_long(self.desktop.run(
-                     ["xclip", "-selection", "primary", "-out"], check=False)),
-                 lambda seen: seen == describe_long(text))
+        self.desktop.start_process("xclip", ["xclip", "-quiet", "-selection", "primary", "-in",
+                                             self.desktop.write("selection.txt", text)])
+        wait_for("xclip to hold the selection", lambda: describe_long(self.desktop.run(
+            ["xclip", "-selection", "primary", "-out"], check=False)),
+            lambda seen: seen == describe_long(text))
 
     def step_field_holds(self, zeros, tail):
         want = describe_long("0" * zeros + tail)
-        wait_for(f"the field to hold {want}", lambda: describe_long(text_of(self.field())),
+        wait_for(f"the field to hold {want}", lambda: describe_long(self.field_text()),
                  lambda seen: seen == want)
 
     def step_middle_click_field(self):
         """A middle click right of the field's text: the caret goes to the
         end, where the selection is pasted."""
-        x, y = self.client_origin()
-        px, py = centre(FIELD_RECT, dx=-40)
-        self.desktop.click(x + px * self.scale, y + py * self.scale, button=2)
+        self.click(self.client_origin(), centre(FIELD_RECT, dx=-40), button=2)
 
     def step_main_window_blocked(self):
         """While the box is open, the user clicks into the field, deletes a
-        character, types one and clicks the button; none of it may arrive."""
+        character, types one and clicks the button; none of it may arrive
+        (the box's OK, pressed next, is handled after it)."""
         origin = self.client_origin()
         self.click(origin, centre(FIELD_RECT, dx=-40))
         self.desktop.key("End", "BackSpace", "7")
         self.click(origin, centre(BUTTON_RECT))
-        # What follows (pressing OK in the box) is handled after this input,
-        # so the closing box is the barrier after which the field is checked.
 
-    # --- steps: the dialogs ---------------------------------------------------------
-
-    def step_message_box(self, text):
-        if self.main.title == TITLE:
+    def dialog_shown(self, which):
+        """The dialog, modal where the desktop tells, with its one button."""
+        if which == "box" and self.window("main").title == TITLE:
             raise StepFailed("the main window has the application title; "
                              "split an amount first to tell the two windows apart")
-        box = self.dialog("box")
-        if box.modal is not None:
-            wait_for("the message box to be modal", lambda: self.dialog("box").modal, bool)
+        dialog = self.window(which)
+        if dialog.modal is not None:
+            wait_for(f"the {which} to be modal", lambda: self.window(which).modal, bool)
+        buttons = [b.name for b in self.program.find(PUSH_BUTTON, window=TITLES[which])]
+        if buttons != [OK_BUTTONS[which]]:
+            raise StepFailed(f"the {which} has the buttons {buttons}")
+        return dialog
+
+    def step_message_box(self, text):
+        self.dialog_shown("box")
         wait_for(f"a label {text!r} in the message box",
                  lambda: [n.name for n in self.program.find(LABEL, window=TITLE)],
                  lambda names: text in names)
-        buttons = [b.name for b in self.program.find(PUSH_BUTTON, window=TITLE)]
-        if buttons != [BOX_OK]:
-            raise StepFailed(f"the message box has the buttons {buttons}")
 
     def step_press_ok(self):
-        """Clicks OK where the box's own layout put it (read relative to the
-        box through AT-SPI)."""
-        box = self.dialog("box")
-        x, y, w, h = wait_for("the OK button in the box",
-                              lambda: extents(self.program.find_one(PUSH_BUTTON, BOX_OK, TITLE),
-                                              box),
-                              lambda seen: seen[2] > 0)
+        """Clicks OK where the box's own layout put it (read through AT-SPI)."""
+        box = self.window("box")
+        x, y, w, h = wait_for("the OK button in the box", lambda: extents(
+            self.program.find_one(PUSH_BUTTON, BOX_OK, TITLE), box), lambda seen: seen[2] > 0)
         width, height = box.size
         if not (0 <= x and x + w <= width and 0 <= y and y + h <= height):
             raise StepFailed(f"OK at {x},{y} {w}×{h} is not inside the box's {width}×{height}")
-        self.click(box.client[:2], (x + w // 2, y + h // 2), designed=False)
-        wait_for("the message box to close and no other to open",
-                 lambda: [w for w in self.program.windows() if w.key != self.main_key],
+        self.click(box.client[:2], (x + w // 2, y + h // 2), scale=1)
+        wait_for("the message box to close and no other to open", self.dialogs,
                  lambda others: others == [])
 
     def step_about_shown(self, where):
-        about = self.dialog("about")
+        about = self.dialog_shown("about")
         if about.size != ABOUT_SIZE:
             raise StepFailed(f"the about box {about!r} is {about.size}, expected {ABOUT_SIZE}")
-        if about.modal is not None:
-            wait_for("the about box to be modal", lambda: self.dialog("about").modal, bool)
-        self.program.find_one(PUSH_BUTTON, ABOUT_OK, ABOUT)
         x, y, w, h = about.frame
-        if where == "centred":
-            off = (x + w / 2 - self.desktop.screen[0] / 2, y + h / 2 - self.desktop.screen[1] / 2)
-            if abs(off[0]) > 3 or abs(off[1]) > 3:  # halves of odd sizes
-                raise StepFailed(f"the about box is not centred: its frame {about.frame} on "
-                                 f"a {self.desktop.screen} screen is off centre by {off}")
-        elif where == "where_left" and about.client[:2] != self.about_place:
+        off = (x + w / 2 - self.desktop.screen[0] / 2, y + h / 2 - self.desktop.screen[1] / 2)
+        if where == "centred" and (abs(off[0]) > 3 or abs(off[1]) > 3):  # halves of odd sizes
+            raise StepFailed(f"the about box is not centred: its frame {about.frame} on "
+                             f"a {self.desktop.screen} screen is off centre by {off}")
+        if where == "where_left" and about.client[:2] != self.about_place:
             raise StepFailed(f"the about box reopened at {about.client[:2]}; it was left "
                              f"at {self.about_place}")
         self.about_place = about.client[:2]
 
     def step_dialog_modal(self, which):
-        """The dialog tells a screen reader that it is modal."""
-        name = ABOUT if which == "about" else TITLE
-        wait_for(f"the {which} to report itself modal",
-                 lambda: [has_state(top, "STATE_MODAL") for top in self.program.top_levels()
-                          if top.name == name],
-                 lambda seen: seen == [True])
+        self.top_level_has("STATE_MODAL", TITLES[which])
 
     def accessible_press(self):
-        """Presses the button through its accessible action, as a screen
-        reader does; returns whether it offered one."""
+        """Presses the button as a screen reader does; False if it cannot."""
         action = self.program.find_one(PUSH_BUTTON, BUTTON).queryAction()
         names = [action.getName(i).lower() for i in range(action.nActions)]
-        for number, name in enumerate(names):
-            if name in ("press", "click"):
-                action.doAction(number)
-                return True
-        return False
+        presses = [n for n, name in enumerate(names) if name in ("press", "click")]
+        if presses:
+            action.doAction(presses[0])
+        return bool(presses)
 
     def step_accessible_press_opens_no_box(self):
-        """A press while the box is open (where the button offers one at
-        all): no second box comes."""
+        """A press while the box is open opens no second box."""
         self.accessible_press()
-        holds_for("one message box", lambda: [w for w in self.program.windows()
-                                              if w.key != self.main_key],
-                  lambda others: len(others) == 1, duration=SETTLE)
+        holds_for("one message box", self.dialogs, lambda others: len(others) == 1, SETTLE)
 
     def step_accessible_press_splits(self):
         """Without a dialog, the same press works: the check above did press."""
@@ -508,9 +475,9 @@ class Run:
             raise StepFailed("the button offers no press action")
 
     def step_screenshot(self, which, name):
+        """The window alone, with the pointer in the corner of the screen
+        furthest from it, so that neither the cursor nor a hover shows."""
         window = self.window(which)
-        # The pointer to the corner of the screen furthest from the window,
-        # so that neither the cursor nor a hover shows in the picture.
         x, y, w, h = window.frame
         width, height = self.desktop.screen
         self.desktop.xdotool("mousemove", 2 if x + w // 2 > width // 2 else width - 2,
@@ -521,94 +488,77 @@ class Run:
             raise StepFailed(f"screenshot {path} is {size}, the window {window.frame}")
 
     def step_click_about_ok(self):
-        self.click(self.dialog("about").client[:2], centre(ABOUT_OK_RECT))
-        self.program.no_window_titled(ABOUT)
+        self.click(self.window("about").client[:2], centre(ABOUT_OK_RECT))
+        self.program.window_titled(ABOUT, count=0)
 
     def step_drag_about(self, dx, dy):
         """Drags the about box by its title bar, as a user moves it."""
-        about = self.dialog("about")
+        about = self.window("about")
         x, y, w, _ = about.frame
         grab = (x + w // 3, y + (about.client[1] - y) // 2)
-        argv = ["mousemove", grab[0], grab[1], "mousedown", 1]
+        argv = ["mousemove", *grab, "mousedown", 1]
         for i in range(1, 9):
             argv += ["sleep", 0.05, "mousemove", grab[0] + dx * i // 8, grab[1] + dy * i // 8]
         self.desktop.xdotool(*argv, "sleep", 0.1, "mouseup", 1)
         moved = (self.about_place[0] + dx, self.about_place[1] + dy)
         wait_for(f"the about box to move to {moved}",
-                 lambda: self.dialog("about").client[:2], lambda seen: seen == moved)
+                 lambda: self.window("about").client[:2], lambda seen: seen == moved)
         self.about_place = moved
 
     def step_close(self, which):
         """A close through the window manager or the title bar's button."""
         self.desktop.close(self.window(which))
         if which != "main":
-            self.program.no_window_titled(ABOUT if which == "about" else TITLE,
-                                          besides={self.main_key})
+            self.program.window_titled(TITLES[which], besides={self.main_key}, count=0)
 
     def step_exits(self, code):
-        seen = self.program.wait_exit()
-        if seen != code:
+        if (seen := self.program.wait_exit()) != code:
             raise StepFailed(f"the program ended with exit code {seen}, expected {code}")
 
-    # --- steps: every route of the desktop --------------------------------------------
+    def routes(self, kind, which):
+        routes = getattr(self.desktop, kind + "_routes")(self.window(which))
+        if not routes:
+            raise StepFailed(f"{self.desktop.name} offers no {kind} route")
+        return routes.items()
 
     def step_maximise_keeps_size(self, which):
-        """Every maximise route of the desktop on the window: it keeps its
-        size, and the program lives on."""
-        routes = self.desktop.maximise_routes(self.window(which))
-        if not routes:
-            raise StepFailed(f"{self.desktop.name} offers no maximise route")
-        for route, act in routes.items():
+        """Every maximise route of the desktop on the window: its size comes
+        back (the compositor may act before the program refuses) and stays."""
+        for route, act in self.routes("maximise", which):
             before = self.window(which)
             act(before)
-            # A compositor may apply the request before the program's refusal
-            # reaches it; the size must come back, and then stay.
             what = f"the {which} to keep its size {before.size} after {route}"
             wait_for(what, lambda: self.window(which).size, lambda size: size == before.size)
             holds_for(what, lambda: self.window(which).size, lambda size: size == before.size,
                       SETTLE)
 
     def step_minimise_then_back(self, which):
-        """Every minimise route of the desktop on the dialog; then the user
-        clicks the main window (or, when it went along, brings it back as
-        from a taskbar): the dialog is back in front and works."""
-        routes = self.desktop.minimise_routes(self.window(which))
-        if not routes:
-            raise StepFailed(f"{self.desktop.name} offers no minimise route")
-        for route, act in routes.items():
-            dialog = self.dialog(which)
+        """Every minimise route of the desktop on the dialog, each time opened
+        anew; then a click on the main window (or a taskbar's activation, if
+        it went along) brings the dialog back, and it works."""
+        for number, (route, act) in enumerate(self.routes("minimise", which)):
+            self.steps(REOPEN[which] if number else [])
+            dialog = self.window(which)
             act(dialog)
             # The program may bring the dialog back at once; give the desktop
             # the time to hide it either way.
-            try:
+            with contextlib.suppress(StepFailed):
                 wait_for(f"the {which} to be hidden after {route}",
                          lambda: [w.key for w in self.program.windows()],
                          lambda keys: dialog.key not in keys, timeout=3)
-            except StepFailed:
-                pass
-            self.return_to_main()
             try:
-                self.dialog(which)
+                self.click(self.client_origin(), FOCUS_SPOT)
+            except StepFailed:  # the main window went along with its dialog
+                self.desktop.xdotool("windowactivate", self.main_key)
+            try:
+                self.window(which)
             except StepFailed as failure:
                 raise StepFailed(f"after {route} and a click on the main window: {failure}")
-            self.use_dialog(which)
+            self.steps(USE[which])
 
-    def return_to_main(self):
-        try:
-            self.click(self.client_origin(), FOCUS_SPOT)
-        except StepFailed:
-            # The main window went along with its dialog.
-            self.desktop.xdotool("windowactivate", self.main_key)
-
-    def use_dialog(self, which):
-        """The dialog closes by its button, and the about box opens again."""
-        if which == "box":
-            self.step_press_ok()
-            return
-        self.step_click_about_ok()
-        self.step_key("ctrl+a")
-        self.step_about_shown(None)
-        self.step_click_about_ok()
+    def steps(self, steps):
+        for verb, *args in steps:
+            getattr(self, "step_" + verb)(*args)
 
 
 class EndToEnd(unittest.TestCase):
@@ -620,6 +570,7 @@ class EndToEnd(unittest.TestCase):
         run = None
         try:
             run = Run(self.desktop, self.program_path, self.shots, scale)
+            run.main_key  # started: its main window shows
             for number, (verb, *args) in enumerate(steps, 1):
                 try:
                     getattr(run, "step_" + verb)(*args)
@@ -645,7 +596,7 @@ class EndToEnd(unittest.TestCase):
                 lines.append("accessibility tree:\n" + run.program.describe_tree())
             except Exception as error:
                 lines.append(f"(could not read the windows: {error})")
-            lines.append("program's stderr:\n" + run.program.stderr_tail())
+            lines.append("program's stderr:\n" + run.program.stderr(20))
         return "\n".join(lines)
 
 

@@ -38,7 +38,7 @@ class Windows(unittest.TestCase):
             self.program.stop()
             # Whatever the window manager decides, the program has nothing to
             # complain about.
-            self.assertEqual(self.program.stderr_tail(), "", "the program wrote to stderr")
+            self.assertEqual(self.program.stderr(20), "", "the program wrote to stderr")
 
     def start(self):
         log = os.path.join(self.desktop.log_dir, f"{self._testMethodName}.log")
