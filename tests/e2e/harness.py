@@ -673,7 +673,11 @@ for (var i = 0; i < list.length; i++) {
     var w = list[i];
     if (w.pid != %d) continue;
     var f = w.frameGeometry, c = w.clientGeometry || f;
-    out.push({key: w.internalId.toString(), title: w.caption, minimised: w.minimized,
+    // KWin 6 without a decoration of its own asks the client to draw one:
+    // its client rectangle is then the frame, Qt's title bar included.
+    var own = w.clientGeometry !== undefined && !w.noBorder && c.x == f.x && c.y == f.y &&
+              c.width == f.width && c.height == f.height;
+    out.push({key: w.internalId.toString(), title: w.caption, minimised: w.minimized, own: own,
               frame: [f.x, f.y, f.width, f.height], client: [c.x, c.y, c.width, c.height]});
 }
 print(JSON.stringify(out));
@@ -684,7 +688,9 @@ print(JSON.stringify(out));
         shown = [w for w in found if not w["minimised"]]
         # Wayland's shell tells a compositor nothing of modality: KWin's
         # flag says nothing here.
-        return [Window(w["key"], w["title"], w["client"], w["frame"]) for w in shown]
+        return [Window(w["key"], w["title"],
+                       bradient_client(w["frame"]) if w["own"] else w["client"], w["frame"])
+                for w in shown]
 
     def _command(self, js):
         def act(window):
