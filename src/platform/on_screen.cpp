@@ -20,10 +20,9 @@ int FittedStart(int start, int length, int areaStart, int areaLength) {
 // window system would otherwise let a resize request of any size through, and
 // the form's backing store would grow with it. Nor does it shrink below the
 // size it was given, which holds its content: a form laid out by hand has no
-// layout to say so, and Qt's own Wayland title bar, added once the compositor
-// asks for it, would otherwise come out of the client area and cut off its
-// bottom. The form moves back onto its screen once it is first shown framed,
-// and whenever the screens change.
+// layout to tell the window system so, which would let it be dragged smaller
+// than its content. The form moves back onto its screen once it is first
+// shown framed, and whenever the screens change.
 class ScreenLimit : public QObject {
 public:
     explicit ScreenLimit(QWidget* form) : form_(form), content_(form->size()) {

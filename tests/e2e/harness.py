@@ -385,6 +385,10 @@ class Desktop:
     def close(self, window):
         raise NotImplementedError
 
+    def bring_back(self, key):
+        """Brings a minimised window back as a taskbar would."""
+        self.xdotool("windowactivate", key)
+
 
 class X11Desktop(Desktop):
     """An X11 window manager on the Xvfb; the program is an X client."""
@@ -710,6 +714,12 @@ print('done');
 
     def close(self, window):
         self._command("w.closeWindow();")(window)
+
+    def bring_back(self, key):
+        # KWin 6 names the active window activeWindow, KWin 5 activeClient.
+        self._command("w.minimized = false; if ('activeWindow' in workspace) "
+                      "workspace.activeWindow = w; else workspace.activeClient = w;")(
+                          Window(key, None, (0, 0, 0, 0)))
 
 
 class MutterDesktop(WaylandDesktop):

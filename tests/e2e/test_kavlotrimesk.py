@@ -598,7 +598,7 @@ class Run:
             self.click(self.client_origin(), FOCUS_SPOT)
         except StepFailed:
             # The main window went along with its dialog.
-            self.desktop.xdotool("windowactivate", self.main_key)
+            self.desktop.bring_back(self.main_key)
 
     def use_dialog(self, which):
         """The dialog closes by its button, and the about box opens again."""
