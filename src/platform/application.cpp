@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include "platform/accessibility.h"
+#include "platform/least_size.h"
 #include "platform/on_screen.h"
 #include "platform/window_state_refusal.h"
 
@@ -41,6 +42,7 @@ Application::Application(int& argc, char** argv) : qtApplication_(argc, argv) {
     // Window managers and Qt's own Wayland title bars maximise and minimise
     // whatever the window flags say.
     refuseUnofferedWindowStates(qtApplication_);
+    keepLeastSizes(qtApplication_);
 }
 
 Application::~Application() {

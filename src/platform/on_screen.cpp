@@ -18,11 +18,14 @@ int FittedStart(int start, int length, int areaStart, int areaLength) {
 
 // Keeps a form from growing beyond what the screens can show together: the
 // window system would otherwise let a resize request of any size through, and
-// the form's backing store would grow with it. The form moves back onto its
-// screen once it is first shown framed, and whenever the screens change.
+// the form's backing store would grow with it. Nor does it shrink below the
+// size it was given, which holds its content: a form laid out by hand has no
+// layout to tell the window system so, which would let it be dragged smaller
+// than its content. The form moves back onto its screen once it is first
+// shown framed, and whenever the screens change.
 class ScreenLimit : public QObject {
 public:
-    explicit ScreenLimit(QWidget* form) : form_(form) {
+    explicit ScreenLimit(QWidget* form) : form_(form), content_(form->size()) {
         connect(qApp, &QGuiApplication::screenAdded, this, &ScreenLimit::watch);
         connect(qApp, &QGuiApplication::screenRemoved, this, &ScreenLimit::apply,
                 Qt::QueuedConnection);
@@ -57,6 +60,9 @@ private:
         if (form_ == nullptr || screens.isEmpty()) {
             return;
         }
+        // A minimum above the maximum is an error on Wayland, which ends the
+        // program: on screens too small for the form, the screens win.
+        form_->setMinimumSize(content_.boundedTo(screens.size()));
         form_->setMaximumSize(screens.size());
         if (form_->isVisible()) {
             fitOnScreen(form_);
@@ -64,6 +70,7 @@ private:
     }
 
     QPointer<QWidget> form_;
+    QSize content_;
 };
 
 } // namespace

@@ -23,8 +23,9 @@ QPoint FittedCorner(const QRect& frame, const QRect& area);
 void fitOnScreen(QWidget* window);
 
 // Keeps the main form on screen as screens come, go and change size: it
-// grows no larger than all the screens together, and moves back onto its
-// screen when it first shows and whenever its screen changes.
+// grows no larger than all the screens together, shrinks no smaller than the
+// size it has now (where the screens allow), and moves back onto its screen
+// when it first shows and whenever its screen changes.
 std::unique_ptr<QObject> keepOnScreen(QWidget* form);
 
 } // namespace platform

@@ -287,6 +287,10 @@ class Desktop:
         """Gives the window the keyboard: a click at spot of its client area."""
         self.click(window.client[0] + spot[0], window.client[1] + spot[1])
 
+    def bring_back(self, key):
+        """Brings a minimised window back as a taskbar would."""
+        self.xdotool("windowactivate", key)
+
     def screenshot(self, path, rect=None):
         """Saves the screen, or a rectangle of it, as PNG; returns its size."""
         crop = ["-crop", "{2}x{3}+{0}+{1}".format(*rect), "+repage"] if rect else []
@@ -533,11 +537,16 @@ print(JSON.stringify(out));
     def windows(self, pid):
         found = json.loads(self.script(self.EACH_JS % (f"w.pid == {pid}", """
     var f = w.frameGeometry, c = w.clientGeometry || f;
-    out.push({key: w.internalId.toString(), title: w.caption, minimised: w.minimized,
+    // KWin 6 without a decoration of its own asks the client to draw one:
+    // its client rectangle is then the frame, Qt's title bar included.
+    var own = w.clientGeometry !== undefined && !w.noBorder && c.x == f.x && c.y == f.y &&
+              c.width == f.width && c.height == f.height;
+    out.push({key: w.internalId.toString(), title: w.caption, minimised: w.minimized, own: own,
               frame: [f.x, f.y, f.width, f.height], client: [c.x, c.y, c.width, c.height]});
 """))[0])
         # Wayland's shell tells a compositor nothing of modality (KWin's flag).
-        return [Window(w["key"], w["title"], w["client"], w["frame"])
+        return [Window(w["key"], w["title"],
+                       bradient_client(w["frame"]) if w["own"] else w["client"], w["frame"])
                 for w in found if not w["minimised"]]
 
     def _command(self, js):
@@ -552,6 +561,12 @@ print(JSON.stringify(out));
 
     def close(self, window):
         self._command("w.closeWindow();")(window)
+
+    def bring_back(self, key):
+        # KWin 6 names the active window activeWindow, KWin 5 activeClient.
+        self._command("w.minimized = false; if ('activeWindow' in workspace) "
+                      "workspace.activeWindow = w; else workspace.activeClient = w;")(
+                          Window(key, None, (0, 0, 0, 0)))
 
 
 class MutterDesktop(WaylandDesktop):

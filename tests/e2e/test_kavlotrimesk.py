@@ -549,7 +549,7 @@ class Run:
             try:
                 self.click(self.client_origin(), FOCUS_SPOT)
             except StepFailed:  # the main window went along with its dialog
-                self.desktop.xdotool("windowactivate", self.main_key)
+                self.desktop.bring_back(self.main_key)
             try:
                 self.window(which)
             except StepFailed as failure:

@@ -316,9 +316,11 @@ void TestMainWindow::titleBarButtons() {
     QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
-    // Sizeable all the same, both ways (up to what the screens show).
+    // Sizeable all the same (up to what the screens show), but never below
+    // its designed size, which holds all of its content.
     QVERIFY(form->maximumWidth() > form->width() && form->maximumHeight() > form->height());
-    QVERIFY(form->minimumWidth() < form->width() && form->minimumHeight() < form->height());
+    QCOMPARE(form->minimumSize(), form->size());
+    QCOMPARE(form->centralWidget()->size(), QSize(443, 252));
 }
 
 void TestMainWindow::exitEndsTheProgram_data() {
