@@ -584,7 +584,7 @@ class MutterDesktop(WaylandDesktop):
     def start_compositor(self):
         env = dict(self.x_env, MUTTER_DEBUG="geometry,window-state,focus",
                    MUTTER_DEBUG_DUMMY_MODE_SPECS="{}x{}".format(*self.screen))
-        self.mutter_log, self.seen, self.names = self._log("mutter"), {}, {}
+        self.mutter_log, self.places, self.names = self._log("mutter"), {}, {}
         self.start_process("mutter", ["mutter", "--nested", "--wayland", "--no-x11",
                                       "--wayland-display", self.socket], env)
         wait_for("mutter's socket", lambda: os.path.exists(
@@ -607,28 +607,28 @@ class MutterDesktop(WaylandDesktop):
                     shown.discard(named or gone)
         return {name: frames[name] for name in shown if name in frames}
 
-    def on_screen(self, name, frame):
+    def on_screen(self, name, frame, shot):
         """Where a window really shows: where mutter's log puts it or, where
         mutter did not move it there (Qt 6.4's dialogs shown anew, now and
-        then; a maximise the program refused), where it was or at the top
-        left corner. A screenshot tells, by Qt's title-bar close button (a
-        cross darker than both its sides); None while no place shows it."""
-        old = self.seen.get(name)
-        if old is None or old[0] != frame:
-            places = [p[:2] + frame[2:] for p in (frame, *(old[1:2] if old else ()), (0, 0))]
-            # Each side of the cross, and nine points across it (give or take).
-            probes = [(x + dx, y) for x, y in (bradient_button(f, "close") for f in places)
-                      for dx in (-11, 12, *range(-4, 5))]
-            path = os.path.join(self.home, "probe.png")
-            self.screenshot(path)
-            levels = [int(v) for v in self.run(["convert", path, "-format", " ".join(
-                f"%[fx:int(255*p{{{x},{y}}}.intensity)]" for x, y in probes), "info:"]).split()]
-            found = [f for n, f in enumerate(places)
-                     if min(levels[11 * n + 2:11 * n + 11]) + 30 < min(levels[11 * n:11 * n + 2])]
-            if not found:
-                return None
-            self.seen[name] = (frame, found[0])
-        return self.seen[name][1]
+        then; a maximise the program refused, which mutter undoes without a
+        word), at a place it showed before or at the top left corner. The
+        screenshot tells, by Qt's title-bar close button (a cross darker than
+        both its sides); None while no place shows it."""
+        known = self.places.setdefault(name, [])
+        places = [p + frame[2:] for p in dict.fromkeys([frame[:2], *reversed(known), (0, 0)])]
+        # Each side of the cross, and nine points across it (give or take).
+        probes = [(x + dx, y) for x, y in (bradient_button(f, "close") for f in places)
+                  for dx in (-11, 12, *range(-4, 5))]
+        levels = [int(v) for v in self.run(["convert", shot, "-format", " ".join(
+            f"%[fx:int(255*p{{{x},{y}}}.intensity)]" for x, y in probes), "info:"]).split()]
+        found = [f for n, f in enumerate(places)
+                 if min(levels[11 * n + 2:11 * n + 11]) + 30 < min(levels[11 * n:11 * n + 2])]
+        if not found:
+            return None
+        if found[0][:2] in known:
+            known.remove(found[0][:2])
+        known.append(found[0][:2])
+        return found[0]
 
     def windows(self, pid):
         import pyatspi
@@ -641,7 +641,9 @@ class MutterDesktop(WaylandDesktop):
         # A top level is the window it was before, or the newest of its size
         # (mutter names windows in turn), or the oldest left (one that mutter
         # keeps maximised though the program refused to grow).
-        frames, paired = self.shown(), {}
+        frames, paired, shot = self.shown(), {}, os.path.join(self.home, "probe.png")
+        if tops:
+            self.screenshot(shot)
         for test, sign in ((lambda n, node, size: n == self.names.get(node.path), 1),
                            (lambda n, node, size: frames[n][2:] == size, 1),
                            (lambda n, node, size: True, -1)):
@@ -651,7 +653,7 @@ class MutterDesktop(WaylandDesktop):
                 if names and node.path not in paired:
                     self.names[node.path] = names[-1]
                     paired[node.path] = (node, self.on_screen(
-                        names[-1], frames.pop(names[-1])[:2] + size))
+                        names[-1], frames.pop(names[-1])[:2] + size, shot))
         return [Window(node.path, node.name, bradient_client(frame), frame)
                 for node, frame in paired.values() if frame]
 
