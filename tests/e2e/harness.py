@@ -576,10 +576,12 @@ class MutterDesktop(WaylandDesktop):
     program's windows in its accessibility tree (titles, keys, sizes)."""
 
     name = "mutter"
-    _SAYS = re.compile(r"Constraining (W\d+) in move from .* to -?\d+,-?\d+ (\d+)x(\d+)$"
+    # mutter 48 adds each window's title in brackets after its name.
+    _SAYS = re.compile(r"Constraining (W\d+)(?: \(.*\))? in move "
+                       r"from .* to -?\d+,-?\d+ (\d+)x(\d+)$"
                        r"|info->current is (-?\d+),(-?\d+) .* after constrain_partially_onscreen$"
-                       r"|(Showing|Hiding) window (W\d+)(?:, .* placed: (\d))?"
-                       r"|(?:Unmanaging window|since we're unmanaging) (W\d+)")
+                       r"|(Showing|Hiding) window (W\d+)(?: \(.*?\))?(?:, .* placed: (\d))?"
+                       r"|(?:Unmanaging(?: window)?|since we're unmanaging) (W\d+)")
 
     def start_compositor(self):
         env = dict(self.x_env, MUTTER_DEBUG="geometry,window-state,focus",
