@@ -38,6 +38,10 @@ WAYLAND = {"weston", "kwin", "mutter"}
 SETTLE = 2.0
 # A first start may wait for the accessibility bus, started on demand.
 STARTUP = 60.0
+# Qt 6.8's text-input client complains when mutter 48 says the keyboard left
+# a surface that is gone already (a dialog just closed): the toolkit's words,
+# not the program's.
+TOOLKIT_NOISE = re.compile(r"qt\.qpa\.wayland\.textinput: .* Got leave event for surface 0x0 .*\n")
 TITLES = {"about": ABOUT, "box": TITLE}
 OK_BUTTONS = {"about": ABOUT_OK, "box": BOX_OK}
 # A dialog opened anew (the field still holds the refused amount), and used:
@@ -349,8 +353,9 @@ class Run:
     def step_stderr_clean(self):
         if self.program.proc.poll() is None:
             self.step_input_settled()  # whatever the program says is said by now
-        if self.program.stderr().strip():
-            raise StepFailed(f"the program wrote to its standard error:\n{self.program.stderr()}")
+        said = TOOLKIT_NOISE.sub("", self.program.stderr())
+        if said.strip():
+            raise StepFailed(f"the program wrote to its standard error:\n{said}")
 
     def step_key(self, *keys):
         """Keys into the main window, once a click gave it the keyboard and the
