@@ -690,6 +690,7 @@ class CageDesktop(WaylandDesktop):
         os.mkdir(runtime, 0o700)
         os.chown(runtime, self.nobody, self.nobody)
         os.chmod(self.home, 0o711)  # for cage to reach it
+        # wlroots' X11 back end opens an output of 1024×768, the screen here.
         env = dict(PATH=self.env["PATH"], HOME=runtime, XDG_RUNTIME_DIR=runtime,
                    DISPLAY=self.x_env["DISPLAY"], WLR_BACKENDS="x11", WLR_RENDERER="pixman")
         # cage ends with its application: one that says where cage's socket
@@ -709,6 +710,7 @@ class CageDesktop(WaylandDesktop):
             if not node.getState().contains(pyatspi.STATE_SHOWING):
                 continue
             box = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+            # Qt 6.4 keeps its title bar's borders on a maximised window too.
             size = (box.width + left + right, box.height + top + bottom)
             place = (0, 0) if node.getRole() == pyatspi.ROLE_FRAME else tuple(
                 (screen - side) // 2 for screen, side in zip(self.screen, size))
