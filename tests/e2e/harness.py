@@ -683,20 +683,23 @@ class CageDesktop(WaylandDesktop):
 
     name = "cage"
     kiosk = True
-    nobody = 65534  # cage refuses to run as root; it runs as nobody:nogroup
+    nobody = 65534  # cage refuses to run as root; root runs it as nobody:nogroup
 
     def start_compositor(self):
         runtime = os.path.join(self.home, "cage")
         os.mkdir(runtime, 0o700)
-        os.chown(runtime, self.nobody, self.nobody)
-        os.chmod(self.home, 0o711)  # for cage to reach it
+        drop = []
+        if os.geteuid() == 0:
+            drop = ["setpriv", f"--reuid={self.nobody}", f"--regid={self.nobody}",
+                    "--clear-groups"]
+            os.chown(runtime, self.nobody, self.nobody)
+            os.chmod(self.home, 0o711)  # for cage to reach it
         # wlroots' X11 back end opens an output of 1024×768, the screen here.
         env = dict(PATH=self.env["PATH"], HOME=runtime, XDG_RUNTIME_DIR=runtime,
                    DISPLAY=self.x_env["DISPLAY"], WLR_BACKENDS="x11", WLR_RENDERER="pixman")
         # cage ends with its application: one that says where cage's socket
-        # is (the program, root, connects to it by its path) and waits.
-        self.socket = self._start_telling("cage", [
-            "setpriv", f"--reuid={self.nobody}", f"--regid={self.nobody}", "--clear-groups",
+        # is (the program connects to it by its path) and waits.
+        self.socket = self._start_telling("cage", drop + [
             "cage", "--", "sh", "-c",
             'echo "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" >&"$1"; exec sleep infinity', "sh", ""],
             "cage's socket", env)
@@ -712,6 +715,7 @@ class CageDesktop(WaylandDesktop):
             box = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
             # Qt 6.4 keeps its title bar's borders on a maximised window too.
             size = (box.width + left + right, box.height + top + bottom)
+            # The main window (a frame) has no parent; the dialogs have one.
             place = (0, 0) if node.getRole() == pyatspi.ROLE_FRAME else tuple(
                 (screen - side) // 2 for screen, side in zip(self.screen, size))
             frame = place + size
