@@ -191,6 +191,7 @@ class Desktop:
     wayland = False
     screen = SCREEN
     below = 0  # X screen below the desktop's own
+    kiosk = False  # the main window fills the screen
 
     def __init__(self, log_dir, screen_reader=False):
         self.log_dir, self.screen_reader, self.procs = log_dir, screen_reader, []
@@ -438,6 +439,17 @@ class WaylandDesktop(Desktop):
     def close(self, window):
         self._press("close")(window)
 
+    def showing_close_button(self, shot, frames):
+        """Those frames (x, y, width, height) at which the screenshot shows
+        Qt's title-bar close button: a cross darker than both its sides."""
+        # Each side of the cross, and nine points across it (give or take).
+        probes = [(x + dx, y) for x, y in (bradient_button(f, "close") for f in frames)
+                  for dx in (-11, 12, *range(-4, 5))]
+        levels = [int(v) for v in self.run(["convert", shot, "-format", " ".join(
+            f"%[fx:int(255*p{{{x},{y}}}.intensity)]" for x, y in probes), "info:"]).split()]
+        return [f for n, f in enumerate(frames)
+                if min(levels[11 * n + 2:11 * n + 11]) + 30 < min(levels[11 * n:11 * n + 2])]
+
 
 class WestonDesktop(WaylandDesktop):
     """weston (its X11 back end). Its windows are read from its scene graph,
@@ -618,13 +630,7 @@ class MutterDesktop(WaylandDesktop):
         both its sides); None while no place shows it."""
         known = self.places.setdefault(name, [])
         places = [p + frame[2:] for p in dict.fromkeys([frame[:2], *reversed(known), (0, 0)])]
-        # Each side of the cross, and nine points across it (give or take).
-        probes = [(x + dx, y) for x, y in (bradient_button(f, "close") for f in places)
-                  for dx in (-11, 12, *range(-4, 5))]
-        levels = [int(v) for v in self.run(["convert", shot, "-format", " ".join(
-            f"%[fx:int(255*p{{{x},{y}}}.intensity)]" for x, y in probes), "info:"]).split()]
-        found = [f for n, f in enumerate(places)
-                 if min(levels[11 * n + 2:11 * n + 11]) + 30 < min(levels[11 * n:11 * n + 2])]
+        found = self.showing_close_button(shot, places)
         if not found:
             return None
         if found[0][:2] in known:
@@ -669,6 +675,68 @@ class MutterDesktop(WaylandDesktop):
         return dict(super().maximise_routes(window), **{"mutter's key": self._key("super+Up")})
 
 
+class CageDesktop(WaylandDesktop):
+    """cage, a kiosk compositor (wlroots' X11 back end). It tells no client
+    where windows are; it shows a window without a parent maximised over its
+    whole output at 0,0, and a dialog centred on the output at its own size.
+    The windows are the program's top levels in its accessibility tree, put
+    where that rule puts them, each place checked against a screenshot. A
+    kiosk offers no minimise or maximise."""
+
+    name = "cage"
+    kiosk = True
+    nobody = 65534  # cage refuses to run as root; root runs it as nobody:nogroup
+
+    def start_compositor(self):
+        runtime = os.path.join(self.home, "cage")
+        os.mkdir(runtime, 0o700)
+        drop = []
+        if os.geteuid() == 0:
+            drop = ["setpriv", f"--reuid={self.nobody}", f"--regid={self.nobody}",
+                    "--clear-groups"]
+            os.chown(runtime, self.nobody, self.nobody)
+            os.chmod(self.home, 0o711)  # for cage to reach it
+        # wlroots' X11 back end opens an output of 1024×768, the screen here.
+        env = dict(PATH=self.env["PATH"], HOME=runtime, XDG_RUNTIME_DIR=runtime,
+                   DISPLAY=self.x_env["DISPLAY"], WLR_BACKENDS="x11", WLR_RENDERER="pixman")
+        # cage ends with its application: one that says where cage's socket
+        # is (the program connects to it by its path) and waits.
+        self.socket = self._start_telling("cage", drop + [
+            "cage", "--", "sh", "-c",
+            'echo "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" >&"$1"; exec sleep infinity', "sh", ""],
+            "cage's socket", env)
+        self.env["WAYLAND_DISPLAY"], self.checked = self.socket, {}
+
+    def windows(self, pid):
+        import pyatspi
+        left, top, right, bottom = BRADIENT_MARGINS
+        found, shot = [], None
+        for node in filter(None, _application(pid) or []):
+            if not node.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            box = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+            # Qt 6.4 keeps its title bar's borders on a maximised window too.
+            size = (box.width + left + right, box.height + top + bottom)
+            # The main window (a frame) has no parent; the dialogs have one.
+            place = (0, 0) if node.getRole() == pyatspi.ROLE_FRAME else tuple(
+                (screen - side) // 2 for screen, side in zip(self.screen, size))
+            frame = place + size
+            if self.checked.get(node.path) != frame:
+                if shot is None:
+                    shot = os.path.join(self.home, "probe.png")
+                    self.screenshot(shot)
+                if not self.showing_close_button(shot, [frame]):
+                    continue  # not drawn yet, or not there
+                self.checked[node.path] = frame
+            found.append(Window(node.path, node.name, bradient_client(frame), frame))
+        return found
+
+    def minimise_routes(self, window):
+        return {}
+
+    maximise_routes = minimise_routes
+
+
 def _application(pid):
     """The AT-SPI application node of a process, or None."""
     import pyatspi
@@ -680,7 +748,8 @@ def _application(pid):
     return None
 
 
-DESKTOPS = {"weston": WestonDesktop, "kwin": KWinDesktop, "mutter": MutterDesktop, **{
+DESKTOPS = {"weston": WestonDesktop, "kwin": KWinDesktop, "mutter": MutterDesktop,
+            "cage": CageDesktop, **{
     wm: functools.partial(X11Desktop, window_manager=wm) for wm in ("openbox", "metacity",
                                                                     "fluxbox")}}
 

@@ -5,7 +5,7 @@ X input and read through its windows and the accessibility tree, as a user
 and a screen reader see it.
 
     test_kavlotrimesk.py --program build/src/kavlotrimesk --screenshots DIR
-                         [--desktop openbox|metacity|fluxbox|weston|kwin|mutter]
+                         [--desktop openbox|metacity|fluxbox|weston|kwin|mutter|cage]
                          [--screen-reader] [unittest options]
 
 Each scenario is a row of the table SCENARIOS: a name, a list of steps run
@@ -26,12 +26,14 @@ from harness import StepFailed, extents, has_state, holds_for, text_of, wait_for
 from texts import (  # noqa: E402
     ABOUT, ABOUT_OK, ABOUT_OK_RECT, ABOUT_SIZE, APP_ID, BOX_OK, BUTTON, BUTTON_RECT, C42, C388,
     C7389, CLIENT_SIZE, DESCRIPTIONS, FIELD, FIELD_RECT, FIELD_ROLES, FOCUS_SPOT, LABEL,
-    MAIN_PLACE, PUSH_BUTTON, REJECTION, TITLE, TITLE_PREFIX, ZERO, centre)
+    MAIN_PLACE, MENU_BAR, PUSH_BUTTON, REJECTION, TITLE, TITLE_PREFIX, ZERO, centre)
 
 EVERYWHERE = None
 X11 = {"openbox", "metacity", "fluxbox"}
 OPENBOX = {"openbox"}
 WAYLAND = {"weston", "kwin", "mutter"}
+KIOSK = {"cage"}  # the main window fills the output; no minimise or maximise
+WINDOWED = X11 | WAYLAND
 # How long a window must keep its size after a maximise request: the
 # window manager's answer and the program's come within a few event loop
 # turns, which a loaded machine may stretch.
@@ -76,7 +78,16 @@ SCENARIOS = [
         ("stderr_clean",),
     ], EVERYWHERE),
     ("main_window_placed", [("main_window_placed",)], OPENBOX),
-    ("native_wayland", [("native_wayland",)], WAYLAND),
+    ("native_wayland", [("native_wayland",)], WAYLAND | KIOSK),
+    # A kiosk keeps the main window maximised over its output: the window
+    # takes that size, with the whole form in it, and works there.
+    ("main_window_fills_the_output", [
+        ("fills_the_output",),
+        ("form_inside_window",),
+        ("button_readable",),
+        *split("7389", C7389),
+        ("screenshot", "main", "main-7389-kiosk.png"),
+    ], KIOSK),
     ("split_7389", [
         ("type", "7389"),
         ("shows", dict(field="7389", title=TITLE, counts=ZERO)),
@@ -192,7 +203,7 @@ SCENARIOS = [
         ("close", "about"),
         ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="7389")),
         ("stderr_clean",),
-    ], (X11 | WAYLAND) - OPENBOX),
+    ], WINDOWED - OPENBOX),
     # No window has a maximise in its design: none changes size by any
     # maximise route of the desktop.
     ("no_maximise_route_changes_a_size", [
@@ -208,7 +219,7 @@ SCENARIOS = [
         ("key", "ctrl+k"),
         ("exits", 0),
         ("stderr_clean",),
-    ], EVERYWHERE),
+    ], WINDOWED),
     # A modal dialog that the user hides by any route of the desktop comes
     # back in front when the main window is clicked, and works: nothing of
     # it leaves a program that takes no input.
@@ -221,7 +232,7 @@ SCENARIOS = [
         ("key", "ctrl+k"),
         ("exits", 0),
         ("stderr_clean",),
-    ], EVERYWHERE),
+    ], WINDOWED),
     ("minimised_message_box_comes_back", [
         *split("7389", C7389),
         *refuse("-5"),
@@ -230,7 +241,7 @@ SCENARIOS = [
         ("key", "ctrl+k"),
         ("exits", 0),
         ("stderr_clean",),
-    ], EVERYWHERE),
+    ], WINDOWED),
     ("ctrl_k_ends_the_program", [
         ("key", "ctrl+k"),
         ("exits", 0),
@@ -277,6 +288,10 @@ class Run:
     def client_origin(self):
         """Screen position of the main window's client area (below the menu)."""
         x, y, w, h = self.window("main").client
+        if self.desktop.kiosk:  # the form at the top left of a larger window
+            if (w, h) != self.output_client()[2:]:
+                raise StepFailed(f"main window is {w}×{h}; expected it to fill the output")
+            return x, y + sum(extents(self.program.find_one(MENU_BAR, None))[1::2])
         width, height = (size * self.scale for size in CLIENT_SIZE)
         if w != width or h <= height:
             raise StepFailed(f"main window is {w}×{h}; expected {width} wide "
@@ -324,6 +339,37 @@ class Run:
     def step_main_window_sized(self):
         wait_for("the main window's designed size", self.client_origin, bool)
 
+    def output_client(self):
+        """The client area of a window maximised over the whole output."""
+        return harness.bradient_client((0, 0, *self.desktop.screen))
+
+    def step_fills_the_output(self):
+        """The main window takes the size the kiosk gives it, and keeps it."""
+        want = self.output_client()
+        what = f"the main window's client area to be {want}"
+        wait_for(what, lambda: self.window("main").client, lambda seen: seen == want)
+        holds_for(what, lambda: self.window("main").client, lambda seen: seen == want, SETTLE)
+
+    def step_form_inside_window(self):
+        """The field, the button, the counts and the menu bar lie wholly
+        inside the main window's client area, on the screen."""
+        main = self.window("main")
+        x, y, w, h = main.frame
+        if x < 0 or y < 0 or x + w > self.desktop.screen[0] or y + h > self.desktop.screen[1]:
+            raise StepFailed(f"the main window {main.frame} is not whole on the screen")
+        counts = [label for label in self.program.find(LABEL)
+                  if label.name.split(" ")[0] in DESCRIPTIONS and " " in label.name]
+        controls = [self.program.find_one(FIELD_ROLES, FIELD),
+                    self.program.find_one(PUSH_BUTTON, BUTTON),
+                    self.program.find_one(MENU_BAR, None), *counts]
+        if len(counts) != len(DESCRIPTIONS):
+            raise StepFailed(f"{len(counts)} count labels, expected {len(DESCRIPTIONS)}")
+        for node in controls:
+            cx, cy, cw, ch = extents(node, main)
+            if cx < 0 or cy < 0 or cx + cw > main.size[0] or cy + ch > main.size[1]:
+                raise StepFailed(f"{node.name!r} at {cx},{cy} {cw}×{ch} is not inside the "
+                                 f"client area {main.size[0]}×{main.size[1]}")
+
     def step_main_window_placed(self):
         self.client_origin()  # checks the size
         main = self.window("main")
@@ -335,7 +381,7 @@ class Run:
         """The button, found by a screen reader, is where the form has it."""
         main = self.window("main")
         x, y, w, h = extents(self.program.find_one(PUSH_BUTTON, BUTTON), main)
-        seen = (x, y - main.client[3] + CLIENT_SIZE[1] * self.scale, w, h)
+        seen = (x, y - self.client_origin()[1] + main.client[1], w, h)
         if seen != BUTTON_RECT:
             raise StepFailed(f"the button is at {seen} in the client area, "
                              f"expected {BUTTON_RECT}")

@@ -27,6 +27,7 @@ APP_ID = "org.example.KavloTrimesk"  # the desktop entry's id
 PUSH_BUTTON = ("ROLE_PUSH_BUTTON", "ROLE_BUTTON")
 LABEL = ("ROLE_LABEL",)
 MENU_ITEM = ("ROLE_MENU_ITEM",)
+MENU_BAR = ("ROLE_MENU_BAR",)
 FIELD_ROLES = ("ROLE_TEXT", "ROLE_ENTRY", "ROLE_SPIN_BUTTON")
 
 # The main window's client area lies below the menu bar.
