@@ -717,17 +717,22 @@ class CageDesktop(WaylandDesktop):
             box = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
             # Qt 6.4 keeps its title bar's borders on a maximised window too.
             size = (box.width + left + right, box.height + top + bottom)
-            # The main window (a frame) has no parent; the dialogs have one.
-            place = (0, 0) if node.getRole() == pyatspi.ROLE_FRAME else tuple(
-                (screen - side) // 2 for screen, side in zip(self.screen, size))
-            frame = place + size
-            if self.checked.get(node.path) != frame:
+            # The main window (a frame) has no parent. A dialog has one: cage
+            # 0.1 (with Qt 6.4) centres its frame, cage 0.2 (with Qt 6.8)
+            # puts its frame where its client area would be centred.
+            places = [(0, 0)] if node.getRole() == pyatspi.ROLE_FRAME else [
+                tuple((screen - side) // 2 for screen, side in zip(self.screen, sides))
+                for sides in (size, (box.width, box.height))]
+            frames = [place + size for place in places]
+            if self.checked.get(node.path) not in frames:
                 if shot is None:
                     shot = os.path.join(self.home, "probe.png")
                     self.screenshot(shot)
-                if not self.showing_close_button(shot, [frame]):
+                shown = self.showing_close_button(shot, frames)
+                if not shown:
                     continue  # not drawn yet, or not there
-                self.checked[node.path] = frame
+                self.checked[node.path] = shown[0]
+            frame = self.checked[node.path]
             found.append(Window(node.path, node.name, bradient_client(frame), frame))
         return found
 
