@@ -114,11 +114,6 @@ int DialogForm::exec() {
 }
 
 void DialogForm::setVisible(bool visible) {
-    // Left minimised by a window system's route, a dialog would come up
-    // minimised, out of sight on Wayland.
-    if (visible && isMinimized()) {
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    }
     if (visible == isVisible()) {
         QDialog::setVisible(visible);
         return;

@@ -3,92 +3,20 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPalette>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace platform {
 namespace {
-
-// A Wayland client cannot take its window out of the minimised state, nor
-// is it told that the window was minimised; a window shown anew comes up in
-// front, though.
-bool WindowSystemRestores() {
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
-// Hiding and showing the modal window again moves the keyboard focus to the
-// window below it for a moment; that is no request to bring it back.
-constexpr int SettleMs = 1000;
-
-QDeadlineTimer& Settling() {
-    static QDeadlineTimer settling(0);
-    return settling;
-}
-
-bool BelongsTo(const QWindow* window, const QWidget* modal) {
-    for (const QWindow* w = window; w != nullptr; w = w->transientParent()) {
-        if (w == modal->windowHandle()) {
-            return true;
-        }
-    }
-    return false;
-}
-
-class ModalReturn : public QObject {
-public:
-    explicit ModalReturn(QApplication& application) : QObject(&application) {
-        connect(&application, &QGuiApplication::focusWindowChanged, this, &ModalReturn::focusMoved);
-    }
-
-private:
-    void focusMoved(QWindow* focus) {
-        QPointer<QWidget> modal = QApplication::activeModalWidget();
-        if (focus == nullptr || modal == nullptr || BelongsTo(focus, modal) ||
-            !Settling().hasExpired()) {
-            return;
-        }
-        QTimer::singleShot(0, this, [modal] {
-            if (modal != nullptr && modal == QApplication::activeModalWidget()) {
-                bringBack(modal);
-            }
-        });
-    }
-};
-
-// Shows a dialog again that something hid before the user answered it. It
-// looks once the hiding is over: answering hides the dialog first and only
-// then reports the answer.
-class ShowAgainUnanswered : public QObject {
-public:
-    ShowAgainUnanswered(QDialog& dialog, const bool& answered)
-        : dialog_(dialog), answered_(answered) {
-        dialog.installEventFilter(this);
-    }
-    ~ShowAgainUnanswered() override { dialog_.removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &dialog_ && event->type() == QEvent::Hide && !event->spontaneous()) {
-            QTimer::singleShot(0, this, [this] {
-                if (!answered_ && !dialog_.isVisible()) {
-                    dialog_.show();
-                }
-            });
-        }
-        return false;
-    }
-
-private:
-    QDialog& dialog_;
-    const bool& answered_;
-};
 
 // Whether `object` is part of `window`: the dialogs are children of the
 // main window.
@@ -164,6 +92,172 @@ private:
     std::vector<QPointer<QObject>> disabled_;
 };
 
+// A window that belongs to the dialog: the dialog itself, or one of its own.
+bool BelongsTo(const QWindow* window, const QWidget& dialog) {
+    for (const QWindow* w = window; w != nullptr; w = w->transientParent()) {
+        if (w == dialog.windowHandle()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A Wayland client learns that its window is out of sight only when the
+// compositor stops answering its frames: the toolkit then counts the window
+// as not exposed. A look at the dialog therefore asks it to draw first, and
+// judges a little after the toolkit's own wait for that answer.
+constexpr int LookAfterDrawingMs = 400;
+// While a window the dialog blocks holds the keyboard (the user works there,
+// or the desktop handed it the focus when it hid the dialog), the dialog is
+// looked at this often: the user's clicks and keys never reach the program.
+constexpr int BlockedFocusLookMs = 1000;
+// A dialog shown anew that no window system has exposed in this time counts
+// as out of sight too (put on another workspace, say).
+constexpr int ExposeGraceMs = 3000;
+
+// Keeps one modal session's dialog within the user's reach until answered.
+class ModalKeeper : public QObject {
+public:
+    ModalKeeper(QDialog& dialog, const bool& answered) : dialog_(dialog), answered_(answered) {
+        qApp->installEventFilter(this);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &ModalKeeper::focusMoved);
+        focusLook_.setInterval(BlockedFocusLookMs);
+        connect(&focusLook_, &QTimer::timeout, this, [this] { lookSoon(false); });
+        look_.setSingleShot(true);
+        look_.setInterval(LookAfterDrawingMs);
+        connect(&look_, &QTimer::timeout, this, &ModalKeeper::look);
+    }
+    ~ModalKeeper() override { qApp->removeEventFilter(this); }
+    ModalKeeper(const ModalKeeper&) = delete;
+    ModalKeeper& operator=(const ModalKeeper&) = delete;
+
+    void show() {
+        dialog_.setWindowState(dialog_.windowState() & ~Qt::WindowMinimized);
+        exposedSinceShown_ = false;
+        shown_.start();
+        dialog_.show();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Close:
+            return refuseClose(watched, event);
+        case QEvent::Expose:
+            if (watched->isWindowType()) {
+                exposed(static_cast<QWindow*>(watched));
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool blocks(const QWindow* window) const {
+        return window != nullptr && !BelongsTo(window, dialog_);
+    }
+
+    // The desktop's close of a blocked window (its title bar, a window menu,
+    // a compositor that closes it by itself) is refused, as the window
+    // system refuses input to it.
+    bool refuseClose(QObject* watched, QEvent* event) {
+        if (!watched->isWidgetType()) {
+            return false;
+        }
+        const auto* widget = static_cast<QWidget*>(watched);
+        if (!widget->isWindow() || widget == &dialog_ || dialog_.isAncestorOf(widget)) {
+            return false;
+        }
+        event->ignore();
+        return true;
+    }
+
+    // A window system that hides, unmaps or maps a window of the program
+    // exposes or conceals it: the dialog may be out of sight now, or a
+    // window it blocks back in sight without it (a group restored, a
+    // workspace shown again).
+    void exposed(QWindow* window) {
+        if (window == dialog_.windowHandle()) {
+            exposedSinceShown_ = exposedSinceShown_ || window->isExposed();
+        } else if (!blocks(window)) {
+            return;
+        }
+        lookSoon(false);
+    }
+
+    void focusMoved(QWindow* focus) {
+        if (blocks(focus)) {
+            focusLook_.start();
+            lookSoon(true);
+        } else {
+            focusLook_.stop();
+        }
+    }
+
+    // Asks the dialog to draw, and looks once the window system could have
+    // told whether it shows it; `toFront` brings a dialog in sight to the
+    // front too.
+    void lookSoon(bool toFront) {
+        toFront_ = toFront_ || toFront;
+        dialog_.update();
+        if (!look_.isActive()) {
+            look_.start();
+        }
+    }
+
+    bool outOfSight() const {
+        const QWindow* handle = dialog_.windowHandle();
+        if (!dialog_.isVisible() || dialog_.isMinimized() || handle == nullptr) {
+            return true;
+        }
+        return exposedSinceShown_ ? !handle->isExposed()
+                                  : !handle->isExposed() && shown_.hasExpired(ExposeGraceMs);
+    }
+
+    // Whether the user sees a window the dialog blocks. While none shows
+    // (all minimised together, another workspace), the dialog stays where the
+    // window system put it.
+    bool blockedWindowInSight() const {
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        return std::any_of(windows.cbegin(), windows.cend(), [this](const QWindow* window) {
+            return blocks(window) && window->isExposed();
+        });
+    }
+
+    void look() {
+        const bool toFront = std::exchange(toFront_, false);
+        if (answered_) {
+            return;
+        }
+        if (outOfSight() && blockedWindowInSight()) {
+            showAnew();
+        } else if (!toFront) {
+            return;
+        }
+        dialog_.raise();
+        dialog_.activateWindow();
+    }
+
+    // A window system that lost the window, or keeps it minimised, maps a
+    // window shown anew; on Wayland that is the only way back.
+    void showAnew() {
+        if (dialog_.isVisible()) {
+            dialog_.hide();
+        }
+        show();
+    }
+
+    QDialog& dialog_;
+    const bool& answered_;
+    bool toFront_ = false;
+    bool exposedSinceShown_ = false;
+    QElapsedTimer shown_;
+    QTimer look_;
+    QTimer focusLook_;
+};
+
 } // namespace
 
 int runModal(QDialog& dialog) {
@@ -173,30 +267,12 @@ int runModal(QDialog& dialog) {
         answered = true;
         session.exit(result);
     });
-    ShowAgainUnanswered watch(dialog, answered);
     const ActionsDisabledMeanwhile blocked(dialog);
+    ModalKeeper keeper(dialog, answered);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setResult(QDialog::Rejected);
-    dialog.show();
+    keeper.show();
     return session.exec(QEventLoop::DialogExec);
-}
-
-void bringBack(QWidget* modal) {
-    if (!modal->isVisible()) {
-        return;
-    }
-    modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
-    if (!WindowSystemRestores()) {
-        Settling().setRemainingTime(SettleMs);
-        modal->hide();
-        modal->show();
-    }
-    modal->raise();
-    modal->activateWindow();
-}
-
-void bringModalWindowsBackOnDemand(QApplication& application) {
-    new ModalReturn(application);
 }
 
 } // namespace platform

@@ -1,7 +1,5 @@
 #include "platform/window_state_refusal.h"
 
-#include "platform/modal_session.h"
-
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -28,10 +26,6 @@ const QString GuardName = QStringLiteral("windowStateRefusal");
 
 bool OffersMaximise(const QWidget* window) {
     return window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
-}
-
-bool OffersMinimise(const QWidget* window) {
-    return window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint);
 }
 
 // One top-level widget's guard; a child object of the widget.
@@ -89,8 +83,6 @@ private:
     void stateAsked(Qt::WindowState state) {
         if (state == Qt::WindowMaximized && !OffersMaximise(window_)) {
             liftLimit();
-        } else if (state == Qt::WindowMinimized && !OffersMinimise(window_)) {
-            QTimer::singleShot(0, this, [this] { bringBack(window_); });
         }
     }
 
@@ -173,7 +165,6 @@ protected:
 
 void refuseUnofferedWindowStates(QApplication& application) {
     application.installEventFilter(new GuardInstaller(&application));
-    bringModalWindowsBackOnDemand(application);
 }
 
 } // namespace platform

@@ -77,11 +77,29 @@ void OnceModalShown(std::function<void(QWidget*)> step) {
 }
 
 enum class Modal { AboutLike, MessageBox };
+// How a modal window goes out of sight, as the program sees it.
+enum class Route {
+    // Minimised by the window system or by the toolkit's own title bar.
+    Minimised,
+    // Hidden as a widget, by nobody's answer.
+    Hidden,
+};
+
+// How the user turns to the main window afterwards.
+enum class Turn {
+    // A click on it, a taskbar: the window system activates it.
+    MainActivated,
+    // It has the keyboard already: a window system that never hands the
+    // dialog the focus, or gave it to the main window as it hid the dialog.
+    MainKeepsFocus,
+};
 
 } // namespace
 
 Q_DECLARE_METATYPE(Border)
 Q_DECLARE_METATYPE(Modal)
+Q_DECLARE_METATYPE(Route)
+Q_DECLARE_METATYPE(Turn)
 
 class TestWindowStates : public QObject {
     Q_OBJECT
@@ -89,10 +107,10 @@ class TestWindowStates : public QObject {
 private slots:
     void onlyOfferedStatesStay_data();
     void onlyOfferedStatesStay();
-    void hiddenModalShownAgainUntilAnswered_data();
-    void hiddenModalShownAgainUntilAnswered();
-    void blockedWindowActivatedBringsModalBack_data();
-    void blockedWindowActivatedBringsModalBack();
+    void outOfSightModalComesBack_data();
+    void outOfSightModalComesBack();
+    void blockedWindowRefusesClose_data();
+    void blockedWindowRefusesClose();
     void dialogLastMinimisedShowsNormal();
     void blockedWindowTakesNoAccessibleActions();
     void closedDialogKeepsItsNativeWindow();
@@ -113,10 +131,7 @@ void TestWindowStates::onlyOfferedStatesStay_data() {
         << Border::Main << Qt::WindowMinimized << Qt::WindowMinimized;
     QTest::newRow("main window maximised")
         << Border::Main << Qt::WindowMaximized << Qt::WindowNoState;
-    QTest::newRow("dialog minimised") << Border::Dialog << Qt::WindowMinimized << Qt::WindowNoState;
     QTest::newRow("dialog maximised") << Border::Dialog << Qt::WindowMaximized << Qt::WindowNoState;
-    QTest::newRow("maximise-only minimised")
-        << Border::MaximiseOnly << Qt::WindowMinimized << Qt::WindowNoState;
     QTest::newRow("maximise-only maximised")
         << Border::MaximiseOnly << Qt::WindowMaximized << Qt::WindowMaximized;
 }
@@ -153,68 +168,92 @@ void TestWindowStates::runModal(Modal modal) {
     }
 }
 
-void TestWindowStates::hiddenModalShownAgainUntilAnswered_data() {
+void TestWindowStates::outOfSightModalComesBack_data() {
+    QTest::addColumn<Modal>("modal");
+    QTest::addColumn<Route>("route");
+    QTest::addColumn<Turn>("turn");
+
+    for (const auto& [modal, name] : {std::pair{Modal::AboutLike, "about-like dialog"},
+                                      std::pair{Modal::MessageBox, "message box"}}) {
+        QTest::addRow("%s minimised, main activated", name)
+            << modal << Route::Minimised << Turn::MainActivated;
+        QTest::addRow("%s hidden, main activated", name)
+            << modal << Route::Hidden << Turn::MainActivated;
+    }
+    QTest::newRow("about-like dialog minimised, main keeps the focus")
+        << Modal::AboutLike << Route::Minimised << Turn::MainKeepsFocus;
+}
+
+void TestWindowStates::outOfSightModalComesBack() {
+    QFETCH(Modal, modal);
+    QFETCH(Route, route);
+    QFETCH(Turn, turn);
+
+    main_.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main_));
+    const bool keepsFocus = turn == Turn::MainKeepsFocus;
+    dialog_.setWindowFlag(Qt::WindowDoesNotAcceptFocus, keepsFocus);
+    bool mainHadFocus = !keepsFocus;
+    bool back = false;
+    bool stillModal = false;
+    OnceModalShown([&](QWidget* window) {
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        if (keepsFocus) {
+            main_.activateWindow();
+            // Long enough for any look the activation causes to be over.
+            QTest::qWait(1500);
+            mainHadFocus = QGuiApplication::focusWindow() == main_.windowHandle();
+        }
+        if (route == Route::Minimised) {
+            window->setWindowState(Qt::WindowMinimized);
+        } else {
+            window->hide();
+        }
+        if (!keepsFocus) {
+            main_.activateWindow();
+        }
+        back = QTest::qWaitFor(
+            [&] {
+                return window->isVisible() && !window->isMinimized() &&
+                       window->windowHandle()->isExposed() &&
+                       (keepsFocus || QGuiApplication::focusWindow() == window->windowHandle());
+            },
+            PatienceMs);
+        stillModal = QApplication::activeModalWidget() == window;
+    });
+    runModal(modal);
+    dialog_.setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
+    QVERIFY(mainHadFocus);
+    QVERIFY(back);
+    QVERIFY(stillModal);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void TestWindowStates::blockedWindowRefusesClose_data() {
     QTest::addColumn<Modal>("modal");
     QTest::newRow("about-like dialog") << Modal::AboutLike;
     QTest::newRow("message box") << Modal::MessageBox;
 }
 
-void TestWindowStates::hiddenModalShownAgainUntilAnswered() {
+// A compositor's close reaches the window as a close of its own, past the
+// toolkit's modality; so does a close from the program's code.
+void TestWindowStates::blockedWindowRefusesClose() {
     QFETCH(Modal, modal);
 
     main_.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main_));
-    bool shownAgain = false;
-    bool stillModal = false;
+    bool mainStayed = false;
     OnceModalShown([&](QWidget* window) {
-        // What a window system's route looks like to the program: the window
-        // is gone, and nobody answered it.
-        window->windowHandle()->hide();
-        window->hide();
-        shownAgain = QTest::qWaitFor([window] { return window->isVisible(); }, PatienceMs);
-        stillModal = QApplication::activeModalWidget() == window;
+        main_.windowHandle()->close();
+        main_.close();
+        QTest::qWait(100);
+        mainStayed = main_.isVisible() && window->isVisible();
     });
     runModal(modal);
-    QVERIFY(shownAgain);
-    QVERIFY(stillModal);
-    QCOMPARE(QApplication::activeModalWidget(), nullptr);
-}
-
-void TestWindowStates::blockedWindowActivatedBringsModalBack_data() {
-    hiddenModalShownAgainUntilAnswered_data();
-}
-
-void TestWindowStates::blockedWindowActivatedBringsModalBack() {
-    QFETCH(Modal, modal);
-
-    main_.show();
-    main_.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&main_));
-    bool mainWasActive = false;
-    bool modalBackInFront = false;
-    OnceModalShown([&](QWidget* window) {
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        // The modal window went out of sight without the program being told;
-        // the user clicks the main window, and the window system activates it.
-        // The program may hand the focus back at once, so the main window's
-        // turn is caught as it happens rather than looked for afterwards.
-        const QMetaObject::Connection watch =
-            connect(qApp, &QGuiApplication::focusWindowChanged, this, [&](QWindow* focused) {
-                mainWasActive = mainWasActive || focused == main_.windowHandle();
-            });
-        main_.activateWindow();
-        QTest::qWaitFor([&] { return mainWasActive; }, PatienceMs);
-        disconnect(watch);
-        modalBackInFront = QTest::qWaitFor(
-            [&] {
-                return QGuiApplication::focusWindow() == window->windowHandle() &&
-                       !window->isMinimized();
-            },
-            PatienceMs);
-    });
-    runModal(modal);
-    QVERIFY(mainWasActive);
-    QVERIFY(modalBackInFront);
+    QVERIFY(mainStayed);
+    // Answered, the dialog blocks nothing any more.
+    QVERIFY(main_.close());
+    QVERIFY(!main_.isVisible());
 }
 
 // The state the window is in as it is shown, before anything can undo it.
