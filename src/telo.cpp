@@ -11,8 +11,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-// The client area under the menu, as designed.
-constexpr QSize ClientSize(443, 252);
 constexpr QPoint DesignedPlace(202, 125);
 
 } // namespace
@@ -24,7 +22,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    resize(ClientSize.width(), ClientSize.height() + MainMenu1->sizeHint().height());
+    // The client area under the menu is the form as designed; given less, the
+    // form scrolls.
+    const QSize designed = FormContents->minimumSize();
+    resize(designed.width(), designed.height() + MainMenu1->sizeHint().height());
     move(DesignedPlace);
     // Where the designed place does not fit (a small screen, a large scale),
     // the window moves just enough to be whole.

@@ -1,9 +1,7 @@
 #include "platform/application.h"
 
 #include "platform/accessibility.h"
-#include "platform/least_size.h"
-#include "platform/on_screen.h"
-#include "platform/window_state_refusal.h"
+#include "platform/window_guard.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -39,10 +37,7 @@ Application::Application(int& argc, char** argv) : qtApplication_(argc, argv) {
     ReturnLargeBlocksOnFree();
     Current() = this;
     installAccessibility();
-    // Window managers and Qt's own Wayland title bars maximise and minimise
-    // whatever the window flags say.
-    refuseUnofferedWindowStates(qtApplication_);
-    keepLeastSizes(qtApplication_);
+    guardWindows(qtApplication_);
 }
 
 Application::~Application() {
@@ -81,8 +76,6 @@ int Application::run() {
 void Application::adopt(std::unique_ptr<QWidget> form) {
     if (QWidget* main = mainForm()) {
         form->setParent(main, form->windowFlags() | Qt::Window);
-    } else {
-        screenLimit_ = keepOnScreen(form.get());
     }
     forms_.emplace_back(form.release());
 }

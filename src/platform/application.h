@@ -49,7 +49,6 @@ private:
     QApplication qtApplication_;
     // Guarded, in case a form is deleted early (for example on close).
     std::vector<QPointer<QWidget>> forms_;
-    std::unique_ptr<QObject> screenLimit_;
 };
 
 } // namespace platform

@@ -6,9 +6,6 @@
 #include <QPoint>
 #include <QRect>
 
-#include <memory>
-
-class QObject;
 class QWidget;
 
 namespace platform {
@@ -21,11 +18,5 @@ QPoint FittedCorner(const QRect& frame, const QRect& area);
 // Moves a top-level window, frame included, within the available area of the
 // screen it is on.
 void fitOnScreen(QWidget* window);
-
-// Keeps the main form on screen as screens come, go and change size: it
-// grows no larger than all the screens together, shrinks no smaller than the
-// size it has now (where the screens allow), and moves back onto its screen
-// when it first shows and whenever its screen changes.
-std::unique_ptr<QObject> keepOnScreen(QWidget* form);
 
 } // namespace platform

@@ -11,8 +11,11 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <optional>
 
@@ -52,6 +55,8 @@ private slots:
     void designedGeometry_data();
     void designedGeometry();
     void titleBarButtons();
+    void formScrollsOnlyBelowItsSize_data();
+    void formScrollsOnlyBelowItsSize();
     void exitEndsTheProgram_data();
     void exitEndsTheProgram();
 
@@ -321,6 +326,47 @@ void TestMainWindow::titleBarButtons() {
     QVERIFY(form->maximumWidth() > form->width() && form->maximumHeight() > form->height());
     QCOMPARE(form->minimumSize(), form->size());
     QCOMPARE(form->centralWidget()->size(), QSize(443, 252));
+}
+
+void TestMainWindow::formScrollsOnlyBelowItsSize_data() {
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<bool>("across");
+    QTest::addColumn<bool>("down");
+    QTest::newRow("designed size") << QSize(443, 252) << false << false;
+    QTest::newRow("larger") << QSize(600, 400) << false << false;
+    QTest::newRow("a narrow tile") << QSize(250, 700) << true << false;
+    QTest::newRow("a short screen") << QSize(470, 150) << false << true;
+    QTest::newRow("small both ways") << QSize(200, 120) << true << true;
+}
+
+// Given less than its designed size by a window system that decides sizes
+// itself, the form scrolls, and every control can be scrolled into view; at
+// its designed size and above nothing moves, and only the tool bar follows
+// the width.
+void TestMainWindow::formScrollsOnlyBelowItsSize() {
+    QFETCH(QSize, client);
+    QFETCH(bool, across);
+    QFETCH(bool, down);
+    auto* area = form->findChild<QScrollArea*>();
+    QVERIFY(area != nullptr);
+    const int menu = form->menuBar()->height();
+    const QPoint fieldAt = field()->mapTo(form, QPoint());
+    form->windowHandle()->resize(client.width(), client.height() + menu);
+    QTRY_COMPARE(form->size(), QSize(client.width(), client.height() + menu));
+    QTest::qWait(50);
+    QCOMPARE(form->size(), QSize(client.width(), client.height() + menu));
+    QCOMPARE(area->horizontalScrollBar()->isVisible(), across);
+    QCOMPARE(area->verticalScrollBar()->isVisible(), down);
+    if (!across && !down) {
+        QCOMPARE(field()->mapTo(form, QPoint()), fieldAt);
+        QCOMPARE(form->findChild<QWidget*>("ToolBar1")->width(), client.width());
+    }
+    for (const char* name : {"Button1", "Label1", "c5000", "c1"}) {
+        auto* control = form->findChild<QWidget*>(name);
+        area->ensureWidgetVisible(control, 0, 0);
+        const QRect shown(control->mapTo(area->viewport(), QPoint()), control->size());
+        QVERIFY2(area->viewport()->rect().contains(shown), name);
+    }
 }
 
 void TestMainWindow::exitEndsTheProgram_data() {

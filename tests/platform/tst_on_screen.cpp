@@ -4,9 +4,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
-#include <QWindow>
-
-#include <memory>
 
 class TestOnScreen : public QObject {
     Q_OBJECT
@@ -16,9 +13,6 @@ private slots:
     void fittedCorner();
     void windowMovesJustEnough_data();
     void windowMovesJustEnough();
-    void mainFormComesBackWhenShown();
-    void mainFormKeepsItsSize_data();
-    void mainFormKeepsItsSize();
 };
 
 void TestOnScreen::fittedCorner_data() {
@@ -66,50 +60,6 @@ void TestOnScreen::windowMovesJustEnough() {
     platform::fitOnScreen(&window);
     QCOMPARE(window.pos(), expected);
     QCOMPARE(window.size(), QSize(443, 272));
-}
-
-void TestOnScreen::mainFormComesBackWhenShown() {
-    QWidget form;
-    form.setGeometry(QRect(QPoint(700, 500), QSize(443, 272)));
-    const auto keeper = platform::keepOnScreen(&form);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    // Framed, it moves left until the frame's right edge is the screen's, and
-    // no further; it fitted from top to bottom, so it keeps its height.
-    QTRY_COMPARE(form.frameGeometry().right(), 799);
-    QCOMPARE(form.geometry().y(), 500);
-
-    // Moved off by hand while shown, it is left where the user put it until
-    // the screens change.
-    form.move(600, 0);
-    QTest::qWait(100);
-    QCOMPARE(form.pos(), QPoint(600, 0));
-}
-
-void TestOnScreen::mainFormKeepsItsSize_data() {
-    QTest::addColumn<QSize>("given");
-    QTest::addColumn<QSize>("least");
-    // The offscreen screen is 800x800.
-    QTest::newRow("fits the screen") << QSize(443, 272) << QSize(443, 272);
-    QTest::newRow("taller than the screen") << QSize(443, 900) << QSize(443, 800);
-    QTest::newRow("larger both ways") << QSize(1000, 900) << QSize(800, 800);
-}
-
-void TestOnScreen::mainFormKeepsItsSize() {
-    QFETCH(QSize, given);
-    QFETCH(QSize, least);
-    QWidget form;
-    form.resize(given);
-    const auto keeper = platform::keepOnScreen(&form);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    // What the window system is told, where a compositor's size or Qt's own
-    // title bar would squeeze the form.
-    QTRY_COMPARE(form.windowHandle()->minimumSize(), least);
-    QVERIFY(form.windowHandle()->maximumSize().expandedTo(least) ==
-            form.windowHandle()->maximumSize());
-    form.windowHandle()->resize(100, 100);
-    QTRY_COMPARE(form.size(), least);
 }
 
 QTEST_MAIN(TestOnScreen)

@@ -1,0 +1,273 @@
+#include "platform/window_guard.h"
+
+#include "platform/on_screen.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <cmath>
+#include <optional>
+
+namespace platform {
+namespace {
+
+// The window system may ignore a request to leave the maximised state that
+// comes before the maximised window has been drawn, so the one request waits
+// for that, a few seconds at most.
+constexpr int DrawnCheckMs = 100;
+constexpr int MaxDrawnChecks = 50;
+
+constexpr QSize Unlimited(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+
+const QString GuardName = QStringLiteral("windowGuard");
+
+bool OffersMaximise(const QWidget* window) {
+    return window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
+}
+
+// A size in device-independent pixels that still fits in `pixels` device
+// pixels at this ratio: Qt rounds a screen's scaled size to the nearest
+// whole pixel, which may be a fraction more than the screen holds.
+int WholeFit(int size, qreal ratio) {
+    return int(std::floor(std::floor(size * ratio) / ratio));
+}
+
+QSize ScreensSize() {
+    QRect screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        screens |= screen->geometry();
+    }
+    return screens.size();
+}
+
+bool Squeezed(const QSize& size, const QSize& least) {
+    return size.width() < least.width() || size.height() < least.height();
+}
+
+// One top-level widget's guard; a child object of the widget.
+class WindowGuard : public QObject {
+public:
+    explicit WindowGuard(QWidget* window) : QObject(window), window_(window) {
+        setObjectName(GuardName);
+        window->installEventFilter(this);
+        drawnCheck_.setInterval(DrawnCheckMs);
+        connect(&drawnCheck_, &QTimer::timeout, this, &WindowGuard::askForNormalState);
+        connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+            watchScreen(screen);
+            screensChanged();
+        });
+        connect(qApp, &QGuiApplication::screenRemoved, this, &WindowGuard::screensChanged,
+                Qt::QueuedConnection);
+        for (QScreen* screen : QGuiApplication::screens()) {
+            watchScreen(screen);
+        }
+        watchHandle();
+        // Some windows take their size only while they are being shown.
+        QTimer::singleShot(0, this, [this] {
+            designed_ = window_->size();
+            designedMaximum_ = window_->maximumSize();
+            applyLimits();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_) {
+            return false;
+        }
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::WinIdChange:
+            watchHandle();
+            break;
+        case QEvent::Hide:
+            drawnCheck_.stop();
+            setMaximisedLimits(false);
+            break;
+        case QEvent::Paint:
+            painted();
+            break;
+        case QEvent::Resize:
+            // Once Qt has done with the size it was given.
+            QTimer::singleShot(0, this, &WindowGuard::takeSizeBack);
+            break;
+        case QEvent::WindowStateChange:
+            stateGranted();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void watchScreen(QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, &WindowGuard::screensChanged);
+        connect(screen, &QScreen::availableGeometryChanged, this, &WindowGuard::screensChanged);
+    }
+
+    void screensChanged() {
+        applyLimits();
+        if (window_->isVisible()) {
+            fitOnScreen(window_);
+        }
+    }
+
+    // The least size within the window's screen, and the largest within all
+    // screens: a minimum above the maximum is an error on Wayland, which ends
+    // the program.
+    void applyLimits() {
+        const QScreen* screen = window_->screen();
+        if (screen == nullptr || ScreensSize().isEmpty() || !designed_.isValid()) {
+            return;
+        }
+        const QSize available = screen->availableGeometry().size();
+        const qreal ratio = window_->devicePixelRatio();
+        const QSize least = designed_.boundedTo(
+            {WholeFit(available.width(), ratio), WholeFit(available.height(), ratio)});
+        window_->setMinimumSize(least);
+        window_->setMaximumSize(
+            maximised_ ? Unlimited : designedMaximum_.boundedTo(ScreensSize()).expandedTo(least));
+    }
+
+    void painted() {
+        drawnMaximised_ = window_->isMaximized();
+        // By its first paint the window manager has framed the window.
+        if (!framed_) {
+            framed_ = true;
+            QTimer::singleShot(0, this, [this] { fitOnScreen(window_); });
+        }
+    }
+
+    void takeSizeBack() {
+        const Qt::WindowStates states =
+            Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+        const QSize size = window_->size();
+        const QSize least = window_->minimumSize();
+        if (!window_->isVisible() || (window_->windowState() & states) || !Squeezed(size, least) ||
+            window_->windowHandle() == nullptr) {
+            if (size != takenBackTo_) {
+                takenBackFrom_.reset();
+            }
+            return;
+        }
+        const QMargins frame = window_->windowHandle()->frameMargins();
+        const bool withinFrame = least.width() - size.width() <= frame.left() + frame.right() &&
+                                 least.height() - size.height() <= frame.top() + frame.bottom();
+        if (!withinFrame || takenBackFrom_ == size) {
+            return; // the window system's size; the form scrolls
+        }
+        takenBackFrom_ = size;
+        takenBackTo_ = size.expandedTo(least);
+        window_->resize(takenBackTo_);
+    }
+
+    void watchHandle() {
+        QWindow* handle = window_->windowHandle();
+        if (handle == nullptr || handle == handle_) {
+            return;
+        }
+        if (handle_ != nullptr) {
+            disconnect(handle_, nullptr, this, nullptr);
+        }
+        handle_ = handle;
+        // Emitted as soon as something asks for a state, before the window
+        // system has answered.
+        connect(handle, &QWindow::windowStateChanged, this, &WindowGuard::stateAsked);
+        connect(handle, &QWindow::screenChanged, this, &WindowGuard::screensChanged);
+    }
+
+    void stateAsked(Qt::WindowState state) {
+        if (state == Qt::WindowMaximized && !OffersMaximise(window_)) {
+            setMaximisedLimits(true);
+        }
+    }
+
+    // The widget's state follows what the window system granted.
+    void stateGranted() {
+        if (OffersMaximise(window_)) {
+            return;
+        }
+        if (window_->isMaximized()) {
+            setMaximisedLimits(true);
+            drawnMaximised_ = false;
+            drawnChecks_ = 0;
+            drawnCheck_.start();
+            // The window system may tell the state only after the window was
+            // drawn at its new size; the request waits for a drawing.
+            window_->update();
+        } else {
+            drawnCheck_.stop();
+            setMaximisedLimits(false);
+        }
+    }
+
+    void askForNormalState() {
+        if (!window_->isMaximized() || handle_ == nullptr || ++drawnChecks_ > MaxDrawnChecks) {
+            drawnCheck_.stop();
+            return;
+        }
+        if (!drawnMaximised_) {
+            return;
+        }
+        drawnCheck_.stop();
+        // Through the window, not the widget: the widget must stay
+        // maximised, and so unlimited, until the window system agrees.
+        handle_->setWindowStates(window_->windowState() &
+                                 ~(Qt::WindowMaximized | Qt::WindowActive));
+    }
+
+    // A maximised window must take the size it is given, whatever its limit.
+    void setMaximisedLimits(bool maximised) {
+        if (maximised_ != maximised) {
+            maximised_ = maximised;
+            applyLimits();
+        }
+    }
+
+    QWidget* window_;
+    // The sizes the window was designed with, as it first showed.
+    QSize designed_;
+    QSize designedMaximum_;
+    QPointer<QWindow> handle_;
+    QTimer drawnCheck_;
+    int drawnChecks_ = 0;
+    bool drawnMaximised_ = false;
+    bool maximised_ = false;
+    bool framed_ = false;
+    // The squeezed size last taken back from, and to: given again, it is
+    // kept; given any other size, it may be taken back again.
+    std::optional<QSize> takenBackFrom_;
+    QSize takenBackTo_;
+};
+
+// Gives each top-level widget its guard when it is first shown.
+class GuardInstaller : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() &&
+                widget->findChild<QObject*>(GuardName, Qt::FindDirectChildrenOnly) == nullptr) {
+                new WindowGuard(widget);
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void guardWindows(QApplication& application) {
+    application.installEventFilter(new GuardInstaller(&application));
+}
+
+} // namespace platform
