@@ -190,6 +190,16 @@ void SpinEdit::pasteText(QClipboard::Mode mode) {
     replaceSelection(QGuiApplication::clipboard()->text(mode));
 }
 
+bool SpinEdit::replaceText(qsizetype start, qsizetype end, const QString& inserted) {
+    const qsizetype size = text().size();
+    start = std::clamp<qsizetype>(start, 0, size);
+    end = std::clamp<qsizetype>(end, 0, size);
+    if (isReadOnly() || start > end) {
+        return false;
+    }
+    return replaceRange(start, end - start, inserted);
+}
+
 bool SpinEdit::replaceSelection(const QString& inserted) {
     const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
     return replaceRange(start, selectionLength(), inserted);

@@ -38,6 +38,13 @@ public:
     // selection (a middle click).
     void pasteText(QClipboard::Mode mode = QClipboard::Clipboard);
 
+    // Replaces the characters from `start` up to `end` by `inserted` as a
+    // paste over them would: unfiltered, within the field's bounds (false,
+    // with the bell, when the text would grow too long), undoable unless
+    // large. Offsets are clamped to the text; a reversed range, or a
+    // read-only field, changes nothing and returns false.
+    bool replaceText(qsizetype start, qsizetype end, const QString& inserted);
+
     // What refused input rings: the system beep, or another bell that a
     // test listens to. Returns the bell it replaces.
     using Bell = void (*)();

@@ -33,6 +33,8 @@ void* SpinEditAccessible::interface_cast(QAccessible::InterfaceType type) {
     switch (type) {
     case QAccessible::TextInterface:
         return static_cast<QAccessibleTextInterface*>(this);
+    case QAccessible::EditableTextInterface:
+        return static_cast<QAccessibleEditableTextInterface*>(this);
     case QAccessible::ValueInterface:
         return static_cast<QAccessibleValueInterface*>(this);
     default:
@@ -121,6 +123,22 @@ QString SpinEditAccessible::attributes(int, int* startOffset, int* endOffset) co
     *startOffset = 0;
     *endOffset = characterCount();
     return {};
+}
+
+// A negative offset, as the -1 readers pass, means the end of the text; the
+// field clamps any other offset to the text.
+void SpinEditAccessible::deleteText(int startOffset, int endOffset) {
+    replaceText(startOffset, endOffset, {});
+}
+
+void SpinEditAccessible::insertText(int offset, const QString& text) {
+    const int at = offset < 0 ? characterCount() : offset;
+    replaceText(at, at, text);
+}
+
+void SpinEditAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
+    const qsizetype end = endOffset < 0 ? edit()->text().size() : endOffset;
+    edit()->replaceText(startOffset, end, text);
 }
 
 QVariant SpinEditAccessible::currentValue() const {

@@ -1,5 +1,6 @@
 // How the amount field appears to screen readers: a spin button whose text
-// and value are the whole field, with its two step buttons as children.
+// and value are the whole field, editable through the same bounded paths as
+// a paste, with its two step buttons as children.
 #pragma once
 
 #include <QAccessibleWidget>
@@ -10,6 +11,7 @@ class SpinEdit;
 
 class SpinEditAccessible : public QAccessibleWidget,
                            public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface,
                            public QAccessibleValueInterface {
 public:
     explicit SpinEditAccessible(SpinEdit* edit);
@@ -32,6 +34,11 @@ public:
     int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+    // QAccessibleEditableTextInterface
+    void deleteText(int startOffset, int endOffset) override;
+    void insertText(int offset, const QString& text) override;
+    void replaceText(int startOffset, int endOffset, const QString& text) override;
 
     // QAccessibleValueInterface
     QVariant currentValue() const override;

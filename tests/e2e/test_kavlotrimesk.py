@@ -147,6 +147,15 @@ SCENARIOS = [
         ("dialog_modal", "about"),
         ("click_about_ok",),
     ], {"openbox", "weston"}),
+    # Dictation tools, on-screen keyboards and test tools write the field
+    # through its editable text on the accessibility bus, as a paste would.
+    ("field_written_through_the_accessibility_bus", [
+        ("type", "41"),
+        ("write_field", "7389"),
+        ("shows", dict(title=TITLE, counts=ZERO, field="7389")),
+        ("click_split",),
+        ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="7389")),
+    ], OPENBOX),
     ("enter_changes_nothing", [
         *split("7389", C7389),
         ("type", "100"),
@@ -417,6 +426,16 @@ class Run:
         self.step_key("End", *["BackSpace"] * 12)
         wait_for("the amount field to be empty", self.field_text, lambda seen: seen == "")
         self.desktop.type(text)
+
+    def step_write_field(self, text):
+        """Replaces the field's whole text as a dictation tool does."""
+        field = self.program.find_one(FIELD_ROLES, FIELD)
+        try:
+            editable = field.queryEditableText()
+        except NotImplementedError:
+            raise StepFailed("the field offers no editable text") from None
+        if not editable.setTextContents(text):
+            raise StepFailed("the field refused its new text")
 
     def step_input_settled(self):
         """Waits until the program has handled all input sent so far: a step

@@ -1,5 +1,6 @@
 // What screen readers get from the form layer: roles, the amount field's
-// text and value, the names of its step buttons, and announcements.
+// text and value, its edits through the accessibility bus, the names of its
+// step buttons, and announcements.
 #include "platform/accessibility.h"
 #include "platform/panel.h"
 #include "platform/spin_edit.h"
@@ -7,9 +8,11 @@
 #include "spoken_texts.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QTest>
 #include <QToolButton>
 
+#include <limits>
 #include <memory>
 
 using platform::Panel;
@@ -22,7 +25,21 @@ QAccessibleInterface* Interface(QObject* object) {
     return QAccessible::queryAccessibleInterface(object);
 }
 
+// The bell the field rings in place of the system beep.
+int Rings = 0;
+void CountRing() {
+    ++Rings;
+}
+
+// What a dictation tool or an on-screen keyboard asks of the field.
+enum class Edit { Insert, Delete, Replace };
+
+constexpr int Min = std::numeric_limits<int>::min();
+constexpr int Max = std::numeric_limits<int>::max();
+
 } // namespace
+
+Q_DECLARE_METATYPE(Edit)
 
 class TestAccessibility : public QObject {
     Q_OBJECT
@@ -33,6 +50,9 @@ private slots:
     void cleanup();
 
     void roles();
+    void fieldOffersEditableText();
+    void editsThroughTheReader_data();
+    void editsThroughTheReader();
     void fieldTextIsOneRun_data();
     void fieldTextIsOneRun();
     void fieldValue_data();
@@ -52,6 +72,8 @@ void TestAccessibility::initTestCase() {
 }
 
 void TestAccessibility::init() {
+    SpinEdit::setBell(&CountRing);
+    Rings = 0;
     window = std::make_unique<QWidget>();
     window->resize(300, 120);
     toolBar = new ToolBar(window.get());
@@ -60,6 +82,7 @@ void TestAccessibility::init() {
     panel->setGeometry(10, 10, 280, 100);
     field = new SpinEdit(panel);
     field->setGeometry(10, 10, 145, 22);
+    field->setTypingLimit(10); // as in the main window
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     field->setFocus();
@@ -68,6 +91,7 @@ void TestAccessibility::init() {
 
 void TestAccessibility::cleanup() {
     window.reset();
+    SpinEdit::setBell(&QApplication::beep);
 }
 
 void TestAccessibility::roles() {
@@ -77,6 +101,128 @@ void TestAccessibility::roles() {
     QCOMPARE(Interface(field)->role(), QAccessible::SpinBox);
     QVERIFY(Interface(field)->state().editable);
     QVERIFY(Interface(field)->state().focusable);
+}
+
+// Still a spin button with its text and value, and now editable text too.
+void TestAccessibility::fieldOffersEditableText() {
+    QAccessibleInterface* fieldInterface = Interface(field);
+    QCOMPARE(fieldInterface->role(), QAccessible::SpinBox);
+    QVERIFY(fieldInterface->textInterface() != nullptr);
+    QVERIFY(fieldInterface->valueInterface() != nullptr);
+    QVERIFY(fieldInterface->editableTextInterface() != nullptr);
+}
+
+void TestAccessibility::editsThroughTheReader_data() {
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<int>("start"); // the offset of an insert
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("rings");
+    QTest::addColumn<bool>("undoable");
+
+    const QString digits = QStringLiteral("12345");
+    QTest::newRow("insert in the middle") << digits << false << Edit::Insert << 2 << 0 << "67"
+                                          << "1267345" << 4 << 0 << true;
+    QTest::newRow("insert unfiltered, past the typing limit")
+        << digits << false << Edit::Insert << 5 << 0 << "678901 Sk"
+        << "12345678901 Sk" << 14 << 0 << true;
+    QTest::newRow("delete a range") << digits << false << Edit::Delete << 1 << 3 << ""
+                                    << "145" << 1 << 0 << true;
+    QTest::newRow("replace a range") << digits << false << Edit::Replace << 1 << 4 << "0"
+                                     << "105" << 2 << 0 << true;
+    // What SetTextContents asks for.
+    QTest::newRow("replace the whole text") << digits << false << Edit::Replace << 0 << 5 << "7389"
+                                            << "7389" << 4 << 0 << true;
+    QTest::newRow("replace up to -1") << digits << false << Edit::Replace << 0 << -1 << "7389"
+                                      << "7389" << 4 << 0 << true;
+
+    QTest::newRow("insert beyond the end") << digits << false << Edit::Insert << 99 << 0 << "6"
+                                           << "123456" << 6 << 0 << true;
+    QTest::newRow("insert at -1") << digits << false << Edit::Insert << -1 << 0 << "6"
+                                  << "123456" << 6 << 0 << true;
+    QTest::newRow("insert at the lowest int") << digits << false << Edit::Insert << Min << 0 << "6"
+                                              << "123456" << 6 << 0 << true;
+    QTest::newRow("delete from before the start")
+        << digits << false << Edit::Delete << -3 << 2 << ""
+        << "345" << 0 << 0 << true;
+    QTest::newRow("delete past the end") << digits << false << Edit::Delete << 3 << 99 << ""
+                                         << "123" << 3 << 0 << true;
+    QTest::newRow("delete up to -1") << digits << false << Edit::Delete << 2 << -1 << ""
+                                     << "12" << 2 << 0 << true;
+    QTest::newRow("delete from the lowest to the highest int")
+        << digits << false << Edit::Delete << Min << Max << ""
+        << "" << 0 << 0 << true;
+    QTest::newRow("delete a reversed range") << digits << false << Edit::Delete << 3 << 1 << ""
+                                             << "12345" << 5 << 0 << false;
+    QTest::newRow("replace wholly beyond the end")
+        << digits << false << Edit::Replace << 10 << 20 << "6"
+        << "123456" << 6 << 0 << true;
+
+    const QString almostFull(49'999, u'1');
+    QTest::newRow("insert up to 50 000") << almostFull << false << Edit::Insert << -1 << 0 << "2"
+                                         << QString(49'999, u'1') + "2" << 50'000 << 0 << true;
+    QTest::newRow("insert beyond 50 000") << almostFull << false << Edit::Insert << -1 << 0 << "22"
+                                          << QString(49'999, u'1') << 49'999 << 1 << false;
+    QTest::newRow("replace in a full field, as long as before")
+        << QString(50'000, u'1') << false << Edit::Replace << 0 << 2 << "33"
+        << "33" + QString(49'998, u'1') << 2 << 0 << true;
+
+    QTest::newRow("replace moving 1001 characters")
+        << digits << false << Edit::Replace << 0 << 5 << QString(996, u'7') << QString(996, u'7')
+        << 996 << 0 << false;
+    QTest::newRow("delete 1000 characters")
+        << QString(1000, u'9') + "42" << false << Edit::Delete << 0 << 1000 << ""
+        << "42" << 0 << 0 << true;
+    QTest::newRow("delete 1001 characters")
+        << QString(1001, u'9') + "42" << false << Edit::Delete << 0 << 1001 << ""
+        << "42" << 0 << 0 << false;
+
+    QTest::newRow("insert into a read-only field")
+        << digits << true << Edit::Insert << 2 << 0 << "67"
+        << "12345" << 5 << 0 << false;
+    QTest::newRow("delete from a read-only field")
+        << digits << true << Edit::Delete << 0 << -1 << ""
+        << "12345" << 5 << 0 << false;
+}
+
+// Dictation tools, on-screen keyboards and test tools edit the field through
+// the reader's bus, and get what a paste over the range would do.
+void TestAccessibility::editsThroughTheReader() {
+    QFETCH(QString, initial);
+    QFETCH(bool, readOnly);
+    QFETCH(Edit, edit);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, inserted);
+    QFETCH(QString, expected);
+    QFETCH(int, caret);
+    QFETCH(int, rings);
+    QFETCH(bool, undoable);
+    field->setText(initial);
+    field->setReadOnly(readOnly);
+    QAccessibleEditableTextInterface* editable = Interface(field)->editableTextInterface();
+    QVERIFY(editable != nullptr);
+
+    switch (edit) {
+    case Edit::Insert:
+        editable->insertText(start, inserted);
+        break;
+    case Edit::Delete:
+        editable->deleteText(start, end);
+        break;
+    case Edit::Replace:
+        editable->replaceText(start, end, inserted);
+        break;
+    }
+
+    QCOMPARE(field->text(), expected);
+    QCOMPARE(field->cursorPosition(), caret);
+    QCOMPARE(Rings, rings);
+    QCOMPARE(field->isUndoAvailable(), undoable);
 }
 
 void TestAccessibility::fieldTextIsOneRun_data() {
