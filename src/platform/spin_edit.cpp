@@ -194,7 +194,7 @@ bool SpinEdit::replaceText(qsizetype start, qsizetype end, const QString& insert
     const qsizetype size = text().size();
     start = std::clamp<qsizetype>(start, 0, size);
     end = std::clamp<qsizetype>(end, 0, size);
-    if (isReadOnly() || start > end) {
+    if (start > end) {
         return false;
     }
     return replaceRange(start, end - start, inserted);
@@ -206,6 +206,10 @@ bool SpinEdit::replaceSelection(const QString& inserted) {
 }
 
 bool SpinEdit::replaceRange(qsizetype start, qsizetype length, const QString& inserted) {
+    // As the line edit's own edits, none changes a read-only field.
+    if (isReadOnly()) {
+        return false;
+    }
     if (text().size() - length + inserted.size() > MostCharacters) {
         refuse();
         return false;

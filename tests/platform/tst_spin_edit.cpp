@@ -86,6 +86,7 @@ private slots:
     void inputMethodCommit();
     void pasteIsNeitherFilteredNorLimited_data();
     void pasteIsNeitherFilteredNorLimited();
+    void readOnlyFieldTakesNoPaste();
     void largePasteKeepsNoUndoCopy();
     void contextMenuPastesLikeTheKeys();
     void largeEditsKeepNoUndoHistory_data();
@@ -297,6 +298,15 @@ void TestSpinEdit::pasteIsNeitherFilteredNorLimited() {
 
     QCOMPARE(edit->text(), expected);
     QCOMPARE(Rings, 0);
+}
+
+// As with the line edit's own edits: a read-only field keeps its text.
+void TestSpinEdit::readOnlyFieldTakesNoPaste() {
+    edit->setText(QStringLiteral("41"));
+    edit->setReadOnly(true);
+    QApplication::clipboard()->setText(QStringLiteral("7389"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QStringLiteral("41"));
 }
 
 void TestSpinEdit::largePasteKeepsNoUndoCopy() {
