@@ -31,12 +31,19 @@ void fitOnScreen(QWidget* window) {
     const int slack = window->devicePixelRatio() > 1.0 ? 1 : 0;
     const QRect frame = window->frameGeometry().adjusted(-slack, -slack, slack, slack);
     const QPoint corner = FittedCorner(frame, screen->availableGeometry());
-    if (corner != frame.topLeft()) {
-        // Placed by its client area, as move() drifts by the frame on some
-        // window managers.
-        const QRect client = window->geometry();
-        window->setGeometry(QRect(client.topLeft() + corner - frame.topLeft(), client.size()));
+    if (corner == frame.topLeft()) {
+        return;
     }
+    if (!window->isVisible()) {
+        // Not framed yet: its place is its frame's, which keeps the corner
+        // it was given wherever that fits.
+        window->move(window->pos() + corner - frame.topLeft());
+        return;
+    }
+    // Placed by its client area, as move() drifts by the frame on some
+    // window managers.
+    const QRect client = window->geometry();
+    window->setGeometry(QRect(client.topLeft() + corner - frame.topLeft(), client.size()));
 }
 
 } // namespace platform

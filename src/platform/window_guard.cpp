@@ -67,11 +67,16 @@ public:
             watchScreen(screen);
         }
         watchHandle();
-        // Some windows take their size only while they are being shown.
+        // Told before the window is mapped, so that it first shows whole.
+        designed_ = window->size();
+        designedMaximum_ = window->maximumSize();
+        applyLimits();
+        // A window that fixes its own size while it is being shown (a message
+        // box) is designed at that size.
         QTimer::singleShot(0, this, [this] {
-            designed_ = window_->size();
-            designedMaximum_ = window_->maximumSize();
-            applyLimits();
+            if (window_->minimumSize() == window_->maximumSize()) {
+                designed_ = designedMaximum_ = window_->size();
+            }
         });
     }
 

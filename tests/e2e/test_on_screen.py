@@ -65,8 +65,12 @@ class OnScreen(unittest.TestCase):
                              lambda corner: corner == DESIGNED_FRAME_CORNER)
                 else:
                     # Moved just enough: within a pixel (scaled) of the
-                    # screen's right edge.
+                    # screen's right edge; where it fits from top to bottom
+                    # at its designed place, it keeps its top there.
                     self.assertGreaterEqual(edges[2], width - int(scale), edges)
+                    top = round(DESIGNED_FRAME_CORNER[1] * float(scale))
+                    if top + edges[3] - edges[1] <= height:
+                        self.assertEqual(edges[1], top, edges)
             finally:
                 program.stop()
         finally:
