@@ -113,7 +113,7 @@ constexpr int LookAfterDrawingMs = 400;
 constexpr int BlockedFocusLookMs = 1000;
 // A dialog shown anew that no window system has exposed in this time counts
 // as out of sight too (put on another workspace, say).
-constexpr int ExposeGraceMs = 3000;
+constexpr int ExposeGraceMs = 5000;
 
 // Keeps one modal session's dialog within the user's reach until answered.
 class ModalKeeper : public QObject {
