@@ -914,14 +914,14 @@ class SwayDesktop(WaylandDesktop):
         return {"fullscreen": lambda w: self.command(w, "fullscreen toggle")}
 
     def open_beside(self, window, name):
-        """Starts another Wayland client (weston's simplest) in a tile split
+        """Starts another Wayland client (weston's flower) in a tile split
         off the window's own across; returns its process."""
         def count():
             return len([n for n in tree_nodes(json.loads(self.msg("-t", "get_tree")))
                         if n.get("pid")])
         before = count()
         self.command(window, "focus, split h")
-        proc = spawn(["weston-simple-shm"], self._log(name), env=self.env)
+        proc = spawn(["weston-flower"], self._log(name), env=self.env)
         wait_for(f"sway to tile {name}", count, lambda now: now > before)
         return proc
 

@@ -17,7 +17,6 @@ import functools
 import os
 import re
 import sys
-import time
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
@@ -742,18 +741,21 @@ class Run:
 
     def step_hide_then_back(self, which, kind, times=1):
         """Every route of a kind (minimise, unmap, scratchpad) of the desktop
-        on the dialog, each time opened anew, `times` over, half a second
-        apart (again on the dialog if it showed again); then a click on the
-        main window (or a taskbar's activation, if it went along) brings the
+        on the dialog, each time opened anew, and `times` over if the dialog
+        shows again within a second; then a click on the main window (or a taskbar's activation, if it went along) brings the
         dialog back, and it works."""
         for number, (route, act) in enumerate(self.routes(kind, which)):
             self.steps(REOPEN[which] if number else [])
             dialog = self.window(which)
             act(dialog)
             for _ in range(times - 1):
-                time.sleep(0.5)
-                again = [w for w in self.dialogs() if w.title == TITLES[which]]
-                act(again[0] if again else dialog)
+                # Hidden again if the program showed it again within a second.
+                again = []
+                with contextlib.suppress(StepFailed):
+                    again = wait_for(f"the {which} to show again after {route}", lambda: [
+                        w for w in self.dialogs() if w.title == TITLES[which]], bool, timeout=1)
+                if again:
+                    act(again[0])
             # The program may bring the dialog back at once; give the desktop
             # the time to hide it either way.
             with contextlib.suppress(StepFailed):
