@@ -742,8 +742,9 @@ class Run:
     def step_hide_then_back(self, which, kind, times=1):
         """Every route of a kind (minimise, unmap, scratchpad) of the desktop
         on the dialog, each time opened anew, and `times` over if the dialog
-        shows again within a second; then a click on the main window (or a taskbar's activation, if it went along) brings the
-        dialog back, and it works."""
+        shows again within a second; then a click on the main window (or a
+        taskbar's activation, if it went along) brings the dialog back, and
+        it works."""
         for number, (route, act) in enumerate(self.routes(kind, which)):
             self.steps(REOPEN[which] if number else [])
             dialog = self.window(which)
@@ -755,7 +756,8 @@ class Run:
                     again = wait_for(f"the {which} to show again after {route}", lambda: [
                         w for w in self.dialogs() if w.title == TITLES[which]], bool, timeout=1)
                 if again:
-                    act(again[0])
+                    dialog = again[0]
+                    act(dialog)
             # The program may bring the dialog back at once; give the desktop
             # the time to hide it either way.
             with contextlib.suppress(StepFailed):
