@@ -891,7 +891,10 @@ class SwayDesktop(WaylandDesktop):
     def windows(self, pid):
         found = []
         for node in tree_nodes(json.loads(self.msg("-t", "get_tree"))):
-            if node.get("pid") != pid or not node.get("visible"):
+            # Every window here has a title bar; until sway has put it on, a
+            # new window is not yet where it will show (21 pixels higher).
+            if node.get("pid") != pid or not node.get("visible") or \
+                    not node["deco_rect"]["height"]:
                 continue
             # The title bar lies above the container's rectangle.
             x, y, w, h = rect(node["rect"])
