@@ -414,14 +414,31 @@ mouse_warping none
 """
 
 
-class I3Desktop(X11Desktop):
+class Tiling:
+    """What i3 and sway offer a user alike, each a command of theirs on one
+    window (self.command): no minimise, but a scratchpad that hides a
+    window; no maximise, but fullscreen; a close (kill) that asks the
+    program to close the window."""
+
+    tiling = True
+
+    def close(self, window):
+        self.command(window, "kill")
+
+    def minimise_routes(self, window):
+        return {"scratchpad": lambda w: self.command(w, "move scratchpad")}
+
+    scratchpad_routes = minimise_routes
+
+    def maximise_routes(self, window):
+        return {"fullscreen": lambda w: self.command(w, "fullscreen toggle")}
+
+
+class I3Desktop(Tiling, X11Desktop):
     """i3, a tiling window manager, on the Xvfb: a window gets the size of
     its tile, whatever its size limits; dialogs float. Its windows are read
     as on the other X11 window managers, and the tile each should fill from
-    i3's layout tree. i3 has no minimise: its scratchpad hides a window
-    instead; and no maximise: fullscreen is the nearest."""
-
-    tiling = True
+    i3's layout tree."""
 
     def __init__(self, log_dir, screen_reader=False):
         super().__init__(log_dir, "i3", screen_reader)
@@ -456,17 +473,6 @@ class I3Desktop(X11Desktop):
         for window in found:
             window.frame, window.props["tile"] = frames.get(window.key, (window.client, None))
         return found
-
-    def close(self, window):
-        self.command(window, "kill")
-
-    def minimise_routes(self, window):
-        return {"scratchpad": lambda w: self.command(w, "move scratchpad")}
-
-    scratchpad_routes = minimise_routes
-
-    def maximise_routes(self, window):
-        return {"fullscreen": lambda w: self.command(w, "fullscreen toggle")}
 
     def open_beside(self, window, name):
         """Starts another X client, xlogo, in a tile split off the window's
@@ -837,7 +843,7 @@ class CageDesktop(WaylandDesktop):
     maximise_routes = minimise_routes
 
 
-class SwayDesktop(WaylandDesktop):
+class SwayDesktop(Tiling, WaylandDesktop):
     """sway, a tiling compositor (wlroots' X11 back end, like cage): a window
     gets the size of its tile, whatever its size limits; dialogs float; sway
     draws the title bars. Its windows are read from sway's layout tree
@@ -846,7 +852,6 @@ class SwayDesktop(WaylandDesktop):
     scratchpad (its way to hide one) is not visible."""
 
     name = "sway"
-    tiling = True
     nobody = CageDesktop.nobody  # sway refuses to run as root
 
     def start_compositor(self):
@@ -892,7 +897,7 @@ class SwayDesktop(WaylandDesktop):
         found = []
         for node in tree_nodes(json.loads(self.msg("-t", "get_tree"))):
             # Every window here has a title bar; until sway has put it on, a
-            # new window is not yet where it will show (21 pixels higher).
+            # new window is not yet where it will show (a title bar higher).
             if node.get("pid") != pid or not node.get("visible") or \
                     not node["deco_rect"]["height"]:
                 continue
@@ -904,17 +909,6 @@ class SwayDesktop(WaylandDesktop):
             found.append(Window(node["id"], node["name"], tile, (x, y - title, w, h + title),
                                 props={"app_id": node.get("app_id"), "tile": tile}))
         return found
-
-    def close(self, window):
-        self.command(window, "kill")
-
-    def minimise_routes(self, window):
-        return {"scratchpad": lambda w: self.command(w, "move scratchpad")}
-
-    scratchpad_routes = minimise_routes
-
-    def maximise_routes(self, window):
-        return {"fullscreen": lambda w: self.command(w, "fullscreen toggle")}
 
     def open_beside(self, window, name):
         """Starts another Wayland client (weston's flower) in a tile split
