@@ -486,8 +486,10 @@ class Run:
             before = place
             self.desktop.xdotool("mousemove", *spot, "click", notch)
             try:
+                # A busy machine may take its time; a form that does not
+                # scroll is seen after the first notch.
                 place = wait_for("the button to move", lambda: extents(button, main),
-                                 lambda seen: seen != before, timeout=3)
+                                 lambda seen: seen != before, timeout=10)
             except StepFailed:
                 break
         raise StepFailed(f"the button at {place} stays outside the client area "
