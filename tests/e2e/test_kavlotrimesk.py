@@ -492,9 +492,11 @@ class Run:
                                  lambda seen: seen != before, timeout=10)
             except StepFailed:
                 break
+        drawn = [extents(node)[2:] for node in self.program.top_levels()
+                 if node.name == main.title]
         raise StepFailed(f"the button at {place} stays outside the client area "
                          f"{width}×{height} (below a menu bar {top} high) as the wheel turns "
-                         f"over the form")
+                         f"over the form; the program's window is {drawn} by its own account")
 
     def step_form_inside_window(self):
         """The field, the button, the counts and the menu bar lie wholly
