@@ -192,6 +192,7 @@ class Desktop:
     screen = SCREEN
     below = 0  # X screen below the desktop's own
     kiosk = False  # the main window fills the screen
+    tiling = False  # the main window fills its tile, whatever its size limits
 
     def __init__(self, log_dir, screen_reader=False):
         self.log_dir, self.screen_reader, self.procs = log_dir, screen_reader, []
@@ -314,13 +315,16 @@ class X11Desktop(Desktop):
         super().__init__(log_dir, screen_reader)
         self.name = window_manager
 
-    def start_shell(self):
-        argv = {"openbox": ["openbox", "--sm-disable"],
+    def window_manager(self):
+        """The window manager's command line."""
+        return {"openbox": ["openbox", "--sm-disable"],
                 "metacity": ["metacity", "--sm-disable", "--no-composite"]}.get(self.name) or [
             # fluxbox, with its remote commands on, for the window menu's own
             "fluxbox", "-rc",
             self.write(".fluxbox/init", "session.screen0.allowRemoteActions: true\n")]
-        self.start_process(self.name, argv, self.x_env)
+
+    def start_shell(self):
+        self.start_process(self.name, self.window_manager(), self.x_env)
         wait_for(f"{self.name} to manage the screen",
                  lambda: self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], x=True),
                  lambda out: "window id" in out)
@@ -364,6 +368,10 @@ class X11Desktop(Desktop):
         """A close through the window manager (WM_DELETE_WINDOW)."""
         self.run(["wmctrl", "-i", "-c", hex(window.key)])
 
+    def unmap_routes(self, window):
+        # What a script or a pager may do behind the window manager's back.
+        return {"xdotool windowunmap": lambda w: self.xdotool("windowunmap", w.key)}
+
     def minimise_routes(self, window):
         # What a taskbar or pager does (an iconify request, ICCCM's
         # WM_CHANGE_STATE); every one of these window managers has one.
@@ -381,6 +389,99 @@ class X11Desktop(Desktop):
             routes["window menu"] = lambda w: (
                 self.focus(w, None), self.run(["fluxbox-remote", "Maximize"]))
         return routes
+
+
+def tree_nodes(tree):
+    """Every container of an i3 or sway layout tree, floating ones included."""
+    for node in tree.get("nodes", []) + tree.get("floating_nodes", []):
+        yield node
+        yield from tree_nodes(node)
+
+
+def rect(box):
+    return box["x"], box["y"], box["width"], box["height"]
+
+
+# A tiling window manager's own decoration: a title bar and a thin border,
+# drawn in Liberation Sans, the font the program uses too.
+TILING_CONFIG = """\
+font pango:Liberation Sans 8
+default_border normal 2
+default_floating_border normal 2
+# Only xdotool moves the pointer; it must not take the focus along.
+focus_follows_mouse no
+mouse_warping none
+"""
+
+
+class Tiling:
+    """What i3 and sway offer a user alike, each a command of theirs on one
+    window (self.command): no minimise, but a scratchpad that hides a
+    window; no maximise, but fullscreen; a close (kill) that asks the
+    program to close the window."""
+
+    tiling = True
+
+    def close(self, window):
+        self.command(window, "kill")
+
+    def minimise_routes(self, window):
+        return {"scratchpad": lambda w: self.command(w, "move scratchpad")}
+
+    scratchpad_routes = minimise_routes
+
+    def maximise_routes(self, window):
+        return {"fullscreen": lambda w: self.command(w, "fullscreen toggle")}
+
+
+class I3Desktop(Tiling, X11Desktop):
+    """i3, a tiling window manager, on the Xvfb: a window gets the size of
+    its tile, whatever its size limits; dialogs float. Its windows are read
+    as on the other X11 window managers, and the tile each should fill from
+    i3's layout tree."""
+
+    def __init__(self, log_dir, screen_reader=False):
+        super().__init__(log_dir, "i3", screen_reader)
+
+    def window_manager(self):
+        # No bar, and a valid file, so that no i3-nagbar opens either;
+        # windows opened through xdotool's activation take the focus.
+        return ["i3", "-c", self.write(".config/i3/config", "# i3 config file (v4)\n"
+                                       + TILING_CONFIG + "focus_on_window_activation focus\n")]
+
+    def msg(self, *args):
+        return self.run(["i3-msg", *args])
+
+    def command(self, window, command):
+        """An i3 command on one window, as a key binding would run it."""
+        replies = json.loads(self.msg(f"[id={window.key}] {command}"))
+        if not all(reply.get("success") for reply in replies):
+            raise StepFailed(f"i3 refused {command!r} on {window!r}: {replies}")
+
+    def frames(self):
+        """{X window id: (its frame, the client area i3 gives it)} on the
+        screen; i3 tells X clients nothing of its frames."""
+        return {node["window"]: (rect(node["rect"]), tuple(
+                    a + b for a, b in zip(rect(node["rect"])[:2], rect(node["window_rect"])[:2]))
+                    + rect(node["window_rect"])[2:])
+                for node in tree_nodes(json.loads(self.msg("-t", "get_tree")))
+                if node.get("window")}
+
+    def windows(self, pid):
+        found = super().windows(pid)
+        frames = self.frames() if found else {}
+        for window in found:
+            window.frame, window.props["tile"] = frames.get(window.key, (window.client, None))
+        return found
+
+    def open_beside(self, window, name):
+        """Starts another X client, xlogo, in a tile split off the window's
+        own across; returns its process."""
+        before = set(self.frames())
+        self.command(window, "focus, split h")
+        proc = spawn(["xlogo"], self._log(name), env=self.x_env)
+        wait_for(f"i3 to tile {name}", lambda: set(self.frames()) - before, bool)
+        return proc
 
 
 # A compositor runs as a window of the Xvfb (weston's X11 back end, KWin's
@@ -742,6 +843,90 @@ class CageDesktop(WaylandDesktop):
     maximise_routes = minimise_routes
 
 
+class SwayDesktop(Tiling, WaylandDesktop):
+    """sway, a tiling compositor (wlroots' X11 back end, like cage): a window
+    gets the size of its tile, whatever its size limits; dialogs float; sway
+    draws the title bars. Its windows are read from sway's layout tree
+    (swaymsg): the client area (the tile) is the one sway gives the window,
+    which sway 1.7 does not say the program took. A window in sway's
+    scratchpad (its way to hide one) is not visible."""
+
+    name = "sway"
+    nobody = CageDesktop.nobody  # sway refuses to run as root
+
+    def start_compositor(self):
+        runtime = os.path.join(self.home, "sway")
+        os.mkdir(runtime, 0o700)
+        self.drop = []
+        if os.geteuid() == 0:
+            self.drop = ["setpriv", f"--reuid={self.nobody}", f"--regid={self.nobody}",
+                         "--clear-groups"]
+            os.chown(runtime, self.nobody, self.nobody)
+            os.chmod(self.home, 0o711)  # for sway to read its configuration
+        # No bar, no X11 clients, no background program.
+        config = self.write("sway.conf", TILING_CONFIG + "xwayland disable\n")
+        env = dict(PATH=self.env["PATH"], HOME=runtime, XDG_RUNTIME_DIR=runtime,
+                   DISPLAY=self.x_env["DISPLAY"], WLR_BACKENDS="x11", WLR_RENDERER="pixman")
+        self.start_process("sway", self.drop + ["sway", "--config", config], env)
+
+        def sockets():
+            names = os.listdir(runtime)
+            return ([n for n in names if n.startswith("wayland-") and n[8:].isdigit()],
+                    [n for n in names if n.startswith("sway-ipc.")])
+        wayland, ipc = wait_for("sway's sockets", sockets, lambda found: all(found), timeout=60)
+        self.socket = os.path.join(runtime, wayland[0])
+        self.env["WAYLAND_DISPLAY"] = self.socket
+        self.ipc_env = dict(env, SWAYSOCK=os.path.join(runtime, ipc[0]))
+        wait_for("sway's output", lambda: json.loads(self.msg("-t", "get_outputs")),
+                 lambda outputs: [o["rect"]["width"] for o in outputs] == [self.screen[0]])
+
+    def msg(self, *args):
+        """swaymsg, as the user sway runs as."""
+        done = subprocess.run(self.drop + ["swaymsg", *args], env=self.ipc_env,
+                              capture_output=True, timeout=DEFAULT_WAIT)
+        if done.returncode != 0:
+            raise StepFailed(f"swaymsg {' '.join(args)} failed ({done.returncode}): "
+                             f"{(done.stdout + done.stderr).decode(errors='replace').strip()}")
+        return done.stdout.decode("utf-8", errors="replace")
+
+    def command(self, window, command):
+        """A sway command on one window, as a key binding would run it."""
+        self.msg(f"[con_id={window.key}] {command}")
+
+    def windows(self, pid):
+        found = []
+        for node in tree_nodes(json.loads(self.msg("-t", "get_tree"))):
+            # Every window here has a title bar; until sway has put it on, a
+            # new window is not yet where it will show (a title bar higher).
+            if node.get("pid") != pid or not node.get("visible") or \
+                    not node["deco_rect"]["height"]:
+                continue
+            # The title bar lies above the container's rectangle.
+            x, y, w, h = rect(node["rect"])
+            title = node["deco_rect"]["height"]
+            dx, dy, cw, ch = rect(node["window_rect"])
+            tile = (x + dx, y + dy, cw, ch)
+            found.append(Window(node["id"], node["name"], tile, (x, y - title, w, h + title),
+                                props={"app_id": node.get("app_id"), "tile": tile}))
+        return found
+
+    def open_beside(self, window, name):
+        """Starts another Wayland client (weston's flower) in a tile split
+        off the window's own across; returns its process."""
+        def count():
+            return len([n for n in tree_nodes(json.loads(self.msg("-t", "get_tree")))
+                        if n.get("pid")])
+        before = count()
+        self.command(window, "focus, split h")
+        proc = spawn(["weston-flower"], self._log(name), env=self.env)
+        wait_for(f"sway to tile {name}", count, lambda now: now > before)
+        return proc
+
+    def bring_back(self, key):
+        # Focusing a window in the scratchpad shows it again.
+        self.command(Window(key, None, (0, 0, 0, 0)), "focus")
+
+
 def _application(pid):
     """The AT-SPI application node of a process, or None."""
     import pyatspi
@@ -754,7 +939,7 @@ def _application(pid):
 
 
 DESKTOPS = {"weston": WestonDesktop, "kwin": KWinDesktop, "mutter": MutterDesktop,
-            "cage": CageDesktop, **{
+            "cage": CageDesktop, "i3": I3Desktop, "sway": SwayDesktop, **{
     wm: functools.partial(X11Desktop, window_manager=wm) for wm in ("openbox", "metacity",
                                                                     "fluxbox")}}
 

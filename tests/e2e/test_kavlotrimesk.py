@@ -5,7 +5,7 @@ X input and read through its windows and the accessibility tree, as a user
 and a screen reader see it.
 
     test_kavlotrimesk.py --program build/src/kavlotrimesk --screenshots DIR
-                         [--desktop openbox|metacity|fluxbox|weston|kwin|mutter|cage]
+                         [--desktop openbox|metacity|fluxbox|i3|weston|kwin|mutter|cage|sway]
                          [--screen-reader] [unittest options]
 
 Each scenario is a row of the table SCENARIOS: a name, a list of steps run
@@ -33,7 +33,11 @@ X11 = {"openbox", "metacity", "fluxbox"}
 OPENBOX = {"openbox"}
 WAYLAND = {"weston", "kwin", "mutter"}
 KIOSK = {"cage"}  # the main window fills the output; no minimise or maximise
+# The main window fills its tile, whatever its size limits; dialogs float.
+# No minimise (a scratchpad hides a window) and no maximise (fullscreen).
+TILING = {"i3", "sway"}
 WINDOWED = X11 | WAYLAND
+X11_ALL = X11 | {"i3"}  # every X11 window manager
 # How long a window must keep its size after a maximise request: the
 # window manager's answer and the program's come within a few event loop
 # turns, which a loaded machine may stretch.
@@ -70,6 +74,25 @@ def refuse(amount):
     return [("type", amount), ("click_split",), ("message_box", REJECTION)]
 
 
+def each_dialog_comes_back(kind, times=1):
+    """Steps: the about box, then the message box, hidden by one kind of
+    route (times over) comes back at a click on the main window and works;
+    the program then ends as asked."""
+    return [
+        *split("7389", C7389),
+        ("key", "ctrl+a"),
+        ("about_shown", None),
+        ("hide_then_back", "about", kind, times),
+        ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="7389")),
+        *refuse("-5"),
+        ("hide_then_back", "box", kind, times),
+        ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="-5")),
+        ("key", "ctrl+k"),
+        ("exits", 0),
+        ("stderr_clean",),
+    ]
+
+
 SCENARIOS = [
     ("start_up", [
         ("main_window_sized",),
@@ -77,8 +100,10 @@ SCENARIOS = [
         ("button_readable",),
         ("stderr_clean",),
     ], EVERYWHERE),
+    # A tiling window manager decides where the main window goes and its
+    # size: neither the designed place nor the designed size is left there.
     ("main_window_placed", [("main_window_placed",)], OPENBOX),
-    ("native_wayland", [("native_wayland",)], WAYLAND | KIOSK),
+    ("native_wayland", [("native_wayland",)], WAYLAND | KIOSK | {"sway"}),
     # A kiosk keeps the main window maximised over its output: the window
     # takes that size, with the whole form in it, and works there.
     ("main_window_fills_the_output", [
@@ -88,6 +113,25 @@ SCENARIOS = [
         *split("7389", C7389),
         ("screenshot", "main", "main-7389-kiosk.png"),
     ], KIOSK),
+    # Alone on its workspace, the main window gets the whole screen as its
+    # tile, and the form works in it.
+    ("main_window_fills_its_tile", [
+        ("fills_its_tile",),
+        ("form_inside_window",),
+        ("button_readable",),
+        *split("7389", C7389),
+        ("screenshot", "main", "main-7389-tiled.png"),
+    ], TILING),
+    # A tile narrower than the form: the button is reached by scrolling the
+    # form, as a user does with the mouse wheel, and works.
+    ("split_in_a_small_tile", [
+        ("small_tile", 3),
+        ("type", "7389"),
+        ("click_split_reached",),
+        ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="7389")),
+        ("screenshot", "main", "main-7389-small-tile.png"),
+        ("stderr_clean",),
+    ], TILING),
     ("split_7389", [
         ("type", "7389"),
         ("shows", dict(field="7389", title=TITLE, counts=ZERO)),
@@ -212,9 +256,10 @@ SCENARIOS = [
         ("close", "about"),
         ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="7389")),
         ("stderr_clean",),
-    ], WINDOWED - OPENBOX),
+    ], WINDOWED - OPENBOX | TILING),
     # No window has a maximise in its design: none changes size by any
-    # maximise route of the desktop.
+    # maximise route of the desktop. A tiling desktop has no maximise, and
+    # its fullscreen is the user's own choice for any window.
     ("no_maximise_route_changes_a_size", [
         *split("7389", C7389),
         ("maximise_keeps_size", "main"),
@@ -241,7 +286,7 @@ SCENARIOS = [
         ("key", "ctrl+k"),
         ("exits", 0),
         ("stderr_clean",),
-    ], WINDOWED),
+    ], WINDOWED | TILING),
     ("minimised_message_box_comes_back", [
         *split("7389", C7389),
         *refuse("-5"),
@@ -250,7 +295,30 @@ SCENARIOS = [
         ("key", "ctrl+k"),
         ("exits", 0),
         ("stderr_clean",),
-    ], WINDOWED),
+    ], WINDOWED | TILING),
+    # A script or a pager may unmap a dialog behind the window manager's
+    # back; the window manager then forgets it.
+    ("unmapped_dialog_comes_back", each_dialog_comes_back("unmap"), X11_ALL),
+    # sway's scratchpad is tried twice in a row: the second hide may meet a
+    # dialog the program is bringing back.
+    ("scratchpad_dialog_comes_back", each_dialog_comes_back("scratchpad"), {"i3"}),
+    ("scratchpad_dialog_comes_back", each_dialog_comes_back("scratchpad", 2), {"sway"}),
+    # The main window cannot be closed while its modal dialog is open: the
+    # desktop's close is refused, and the dialog stays and works.
+    ("closing_blocked_main_window_is_refused", [
+        *split("7389", C7389),
+        ("key", "ctrl+a"),
+        ("about_shown", None),
+        ("close_refused", "main"),
+        ("click_about_ok",),
+        ("key", "ctrl+a"),
+        ("about_shown", None),
+        ("click_about_ok",),
+        ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="7389")),
+        ("key", "ctrl+k"),
+        ("exits", 0),
+        ("stderr_clean",),
+    ], WINDOWED | TILING),
     ("ctrl_k_ends_the_program", [
         ("key", "ctrl+k"),
         ("exits", 0),
@@ -280,6 +348,12 @@ class Run:
         self.program = harness.Program(
             desktop, [program_path], os.path.join(desktop.log_dir, "program.log"), env)
         self.about_place = None
+        self.others = []  # other programs a scenario started beside it
+
+    def stop(self):
+        self.program.stop()
+        for proc in self.others:
+            harness.end_process(proc)
 
     @functools.cached_property
     def main_key(self):  # waited for in the first step: a failed start ends the program
@@ -296,16 +370,26 @@ class Run:
 
     def client_origin(self):
         """Screen position of the main window's client area (below the menu)."""
-        x, y, w, h = self.window("main").client
-        if self.desktop.kiosk:  # the form at the top left of a larger window
-            if (w, h) != self.output_client()[2:]:
-                raise StepFailed(f"main window is {w}×{h}; expected it to fill the output")
-            return x, y + sum(extents(self.program.find_one(MENU_BAR, None))[1::2])
+        main = self.window("main")
+        x, y, w, h = main.client
+        # The form at the top left of a window of the size it is given.
+        if self.desktop.kiosk and (w, h) != self.output_client()[2:]:
+            raise StepFailed(f"main window is {w}×{h}; expected it to fill the output")
+        if self.desktop.tiling and main.client != main.props["tile"]:
+            raise StepFailed(f"main window's client area is {main.client}; expected it "
+                             f"to fill its tile {main.props['tile']}")
+        if self.desktop.kiosk or self.desktop.tiling:
+            return x, y + self.menu_bar_height(main)
         width, height = (size * self.scale for size in CLIENT_SIZE)
         if w != width or h <= height:
             raise StepFailed(f"main window is {w}×{h}; expected {width} wide "
                              f"and a client area {height} high below a menu bar")
         return x, y + h - height
+
+    def menu_bar_height(self, main):
+        """Where the menu bar ends, from the top of the main window's client
+        area."""
+        return sum(extents(self.program.find_one(MENU_BAR, None), main)[1::2])
 
     def click(self, origin, point, scale=None, button=1):
         """Clicks at `point` (in the form's own pixels, scaled) from `origin`."""
@@ -358,6 +442,70 @@ class Run:
         what = f"the main window's client area to be {want}"
         wait_for(what, lambda: self.window("main").client, lambda seen: seen == want)
         holds_for(what, lambda: self.window("main").client, lambda seen: seen == want, SETTLE)
+
+    def step_fills_its_tile(self):
+        """Alone on its workspace, the main window's tile is the whole
+        screen (no bar); the program's window takes the tile's size, though
+        it is larger than the form, and keeps it."""
+        def seen():
+            main = self.window("main")
+            top = [node for node in self.program.top_levels() if node.name == main.title]
+            return (main.frame, main.client == main.props["tile"],
+                    [extents(node)[2:] for node in top] == [main.props["tile"][2:]])
+        want = ((0, 0, *self.desktop.screen), True, True)
+        what = ("the main window's frame to be the screen, its client area the tile, "
+                "and its accessible window the tile's size")
+        wait_for(what, seen, lambda looks: looks == want)
+        holds_for(what, seen, lambda looks: looks == want, SETTLE)
+
+    def step_small_tile(self, count):
+        """Opens other windows, each halving the main window's tile across."""
+        sizes = [self.window("main").props["tile"][2:]]
+        for number in range(count):
+            self.others.append(self.desktop.open_beside(self.window("main"), f"other-{number}"))
+            sizes.append(wait_for(
+                "the main window's tile to shrink",
+                lambda: self.window("main").props["tile"][2:],
+                lambda size: size[0] < sizes[-1][0] and self.window("main").client[2:] == size))
+        print(f"\n  {self.desktop.name}: the main window's client area, window by window: "
+              + ", ".join("{}×{}".format(*size) for size in sizes), file=sys.stderr)
+        if sizes[-1][0] > 250:
+            raise StepFailed(f"the main window's tile is still {sizes[-1]}")
+
+    def step_click_split_reached(self):
+        """Clicks the button once it lies inside the client area: while it lies
+        outside, the user turns the mouse wheel over the form, a notch at a
+        time towards it, and sees it move."""
+        main = self.window("main")
+        width, height = main.client[2:]
+        top = self.menu_bar_height(main)
+        # Left of the button's panel, whatever the form's scroll: never the
+        # field, which would take the wheel for itself.
+        spot = (main.client[0] + FOCUS_SPOT[0],
+                main.client[1] + min(top + FOCUS_SPOT[1], height - 10))
+        button = self.program.find_one(PUSH_BUTTON, BUTTON)
+        place = extents(button, main)
+        for _ in range(80):
+            x, y, w, h = place
+            notch = (7 if x + w > width else 6 if x < 0
+                     else 5 if y + h > height else 4 if y < top else None)
+            if notch is None:
+                self.desktop.click(main.client[0] + x + w // 2, main.client[1] + y + h // 2)
+                return
+            before = place
+            self.desktop.xdotool("mousemove", *spot, "click", notch)
+            try:
+                # A busy machine may take its time; a form that does not
+                # scroll is seen after the first notch.
+                place = wait_for("the button to move", lambda: extents(button, main),
+                                 lambda seen: seen != before, timeout=10)
+            except StepFailed:
+                break
+        drawn = [extents(node)[2:] for node in self.program.top_levels()
+                 if node.name == main.title]
+        raise StepFailed(f"the button at {place} stays outside the client area "
+                         f"{width}×{height} (below a menu bar {top} high) as the wheel turns "
+                         f"over the form; the program's window is {drawn} by its own account")
 
     def step_form_inside_window(self):
         """The field, the button, the counts and the menu bar lie wholly
@@ -581,6 +729,15 @@ class Run:
         if which != "main":
             self.program.window_titled(TITLES[which], besides={self.main_key}, count=0)
 
+    def step_close_refused(self, which):
+        """The desktop's close on a window the program must keep: the program
+        still runs, and its windows all still show."""
+        titles = sorted(w.title for w in self.program.windows())
+        self.desktop.close(self.window(which))
+        holds_for(f"the windows {titles} after a close of the {which}",
+                  lambda: sorted(w.title for w in self.program.windows()),
+                  lambda seen: seen == titles, SETTLE)
+
     def step_exits(self, code):
         if (seen := self.program.wait_exit()) != code:
             raise StepFailed(f"the program ended with exit code {seen}, expected {code}")
@@ -603,13 +760,27 @@ class Run:
                       SETTLE)
 
     def step_minimise_then_back(self, which):
-        """Every minimise route of the desktop on the dialog, each time opened
-        anew; then a click on the main window (or a taskbar's activation, if
-        it went along) brings the dialog back, and it works."""
-        for number, (route, act) in enumerate(self.routes("minimise", which)):
+        self.step_hide_then_back(which, "minimise")
+
+    def step_hide_then_back(self, which, kind, times=1):
+        """Every route of a kind (minimise, unmap, scratchpad) of the desktop
+        on the dialog, each time opened anew, and `times` over if the dialog
+        shows again within a second; then a click on the main window (or a
+        taskbar's activation, if it went along) brings the dialog back, and
+        it works."""
+        for number, (route, act) in enumerate(self.routes(kind, which)):
             self.steps(REOPEN[which] if number else [])
             dialog = self.window(which)
             act(dialog)
+            for _ in range(times - 1):
+                # Hidden again if the program showed it again within a second.
+                again = []
+                with contextlib.suppress(StepFailed):
+                    again = wait_for(f"the {which} to show again after {route}", lambda: [
+                        w for w in self.dialogs() if w.title == TITLES[which]], bool, timeout=1)
+                if again:
+                    dialog = again[0]
+                    act(dialog)
             # The program may bring the dialog back at once; give the desktop
             # the time to hide it either way.
             with contextlib.suppress(StepFailed):
@@ -650,7 +821,7 @@ class EndToEnd(unittest.TestCase):
             self.fail(f"{name}: {failure}\n{self.what_was_seen(name, run)}")
         finally:
             if run is not None:
-                run.program.stop()
+                run.stop()
 
     def what_was_seen(self, name, run):
         lines = []
