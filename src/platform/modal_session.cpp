@@ -11,7 +11,11 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -100,6 +104,28 @@ bool BelongsTo(const QWindow* window, const QWidget& dialog) {
         }
     }
     return false;
+}
+
+// Whether the window system shows the window at all. Qt counts a window as
+// exposed until the window system unmaps it; an X11 window manager may hide
+// a window by unmapping the frame around it (i3's scratchpad, a workspace
+// left), which leaves the window mapped but not viewable.
+bool Shown(const QWindow* window) {
+    if (!window->isExposed()) {
+        return false;
+    }
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return true;
+    }
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(
+            connection,
+            xcb_get_window_attributes(connection, static_cast<xcb_window_t>(window->winId())),
+            nullptr),
+        &std::free);
+    return attributes == nullptr || attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 // A Wayland client learns that its window is out of sight only when the
@@ -212,8 +238,8 @@ private:
         if (!dialog_.isVisible() || dialog_.isMinimized() || handle == nullptr) {
             return true;
         }
-        return exposedSinceShown_ ? !handle->isExposed()
-                                  : !handle->isExposed() && shown_.hasExpired(ExposeGraceMs);
+        return exposedSinceShown_ ? !Shown(handle)
+                                  : !Shown(handle) && shown_.hasExpired(ExposeGraceMs);
     }
 
     // Whether the user sees a window the dialog blocks. While none shows
@@ -222,7 +248,7 @@ private:
     bool blockedWindowInSight() const {
         const QWindowList windows = QGuiApplication::topLevelWindows();
         return std::any_of(windows.cbegin(), windows.cend(), [this](const QWindow* window) {
-            return blocks(window) && window->isExposed();
+            return blocks(window) && Shown(window);
         });
     }
 

@@ -45,6 +45,10 @@ QSize ScreensSize() {
     return screens.size();
 }
 
+bool HoldsMinimumAgainstCompositor() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 bool Squeezed(const QSize& size, const QSize& least) {
     return size.width() < least.width() || size.height() < least.height();
 }
@@ -133,11 +137,16 @@ private:
         }
         const QSize available = screen->availableGeometry().size();
         const qreal ratio = window_->devicePixelRatio();
-        const QSize least = designed_.boundedTo(
+        least_ = designed_.boundedTo(
             {WholeFit(available.width(), ratio), WholeFit(available.height(), ratio)});
-        window_->setMinimumSize(least);
+        // Qt's Wayland client holds a window at its minimum against the size
+        // the compositor gives it, and a tiling compositor then cuts the
+        // window off at its tile: there a sizeable window takes the size it
+        // is given, and its form scrolls.
+        const bool fixed = designedMaximum_ == designed_;
+        window_->setMinimumSize(HoldsMinimumAgainstCompositor() && !fixed ? QSize(0, 0) : least_);
         window_->setMaximumSize(
-            maximised_ ? Unlimited : designedMaximum_.boundedTo(ScreensSize()).expandedTo(least));
+            maximised_ ? Unlimited : designedMaximum_.boundedTo(ScreensSize()).expandedTo(least_));
     }
 
     void painted() {
@@ -153,8 +162,7 @@ private:
         const Qt::WindowStates states =
             Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
         const QSize size = window_->size();
-        const QSize least = window_->minimumSize();
-        if (!window_->isVisible() || (window_->windowState() & states) || !Squeezed(size, least) ||
+        if (!window_->isVisible() || (window_->windowState() & states) || !Squeezed(size, least_) ||
             window_->windowHandle() == nullptr) {
             if (size != takenBackTo_) {
                 takenBackFrom_.reset();
@@ -162,13 +170,13 @@ private:
             return;
         }
         const QMargins frame = window_->windowHandle()->frameMargins();
-        const bool withinFrame = least.width() - size.width() <= frame.left() + frame.right() &&
-                                 least.height() - size.height() <= frame.top() + frame.bottom();
+        const bool withinFrame = least_.width() - size.width() <= frame.left() + frame.right() &&
+                                 least_.height() - size.height() <= frame.top() + frame.bottom();
         if (!withinFrame || takenBackFrom_ == size) {
             return; // the window system's size; the form scrolls
         }
         takenBackFrom_ = size;
-        takenBackTo_ = size.expandedTo(least);
+        takenBackTo_ = size.expandedTo(least_);
         window_->resize(takenBackTo_);
     }
 
@@ -236,9 +244,11 @@ private:
     }
 
     QWidget* window_;
-    // The sizes the window was designed with, as it first showed.
+    // The sizes the window was designed with, as it first showed, and the
+    // least of them that its screen can show.
     QSize designed_;
     QSize designedMaximum_;
+    QSize least_;
     QPointer<QWindow> handle_;
     QTimer drawnCheck_;
     int drawnChecks_ = 0;

@@ -485,13 +485,18 @@ class Run:
                 main.client[1] + min(top + FOCUS_SPOT[1], height - 10))
         button = self.program.find_one(PUSH_BUTTON, BUTTON)
         place = extents(button, main)
+        # Across, the ordinary wheel first (a form that scrolls only across
+        # takes it so), then the wheel tilted, once the ordinary one is seen
+        # to move nothing.
+        across = [(5, 4), (7, 6)]
         for _ in range(80):
             x, y, w, h = place
-            notch = (7 if x + w > width else 6 if x < 0
-                     else 5 if y + h > height else 4 if y < top else None)
-            if notch is None:
+            forward = (x + w > width) or (x >= 0 and y + h > height)
+            if x >= 0 and x + w <= width and y >= top and y + h <= height:
                 self.desktop.click(main.client[0] + x + w // 2, main.client[1] + y + h // 2)
                 return
+            sideways = x < 0 or x + w > width
+            notch = (across[0] if sideways else (5, 4))[0 if forward else 1]
             before = place
             self.desktop.xdotool("mousemove", *spot, "click", notch)
             try:
@@ -500,7 +505,18 @@ class Run:
                 place = wait_for("the button to move", lambda: extents(button, main),
                                  lambda seen: seen != before, timeout=10)
             except StepFailed:
-                break
+                if not sideways or len(across) == 1:
+                    break
+                across.pop(0)
+        # Scrolled as far as it goes: a tile narrower than the button still
+        # shows part of it, which takes the click.
+        x, y, w, h = place
+        left, right = max(x, 0), min(x + w, width)
+        upper, lower = max(y, top), min(y + h, height)
+        if right - left >= 4 and lower - upper >= 4:
+            self.desktop.click(main.client[0] + (left + right) // 2,
+                               main.client[1] + (upper + lower) // 2)
+            return
         drawn = [extents(node)[2:] for node in self.program.top_levels()
                  if node.name == main.title]
         raise StepFailed(f"the button at {place} stays outside the client area "

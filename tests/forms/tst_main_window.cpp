@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <optional>
@@ -57,6 +58,7 @@ private slots:
     void titleBarButtons();
     void formScrollsOnlyBelowItsSize_data();
     void formScrollsOnlyBelowItsSize();
+    void wheelScrollsANarrowFormAcross();
     void exitEndsTheProgram_data();
     void exitEndsTheProgram();
 
@@ -367,6 +369,22 @@ void TestMainWindow::formScrollsOnlyBelowItsSize() {
         const QRect shown(control->mapTo(area->viewport(), QPoint()), control->size());
         QVERIFY2(area->viewport()->rect().contains(shown), name);
     }
+}
+
+// In a narrow tile the form scrolls only across; a mouse with an ordinary
+// wheel still reaches the button.
+void TestMainWindow::wheelScrollsANarrowFormAcross() {
+    auto* area = form->findChild<QScrollArea*>();
+    form->windowHandle()->resize(250, 700);
+    QTRY_VERIFY(area->horizontalScrollBar()->isVisible());
+    QVERIFY(!area->verticalScrollBar()->isVisible());
+    // Where the form's controls let a turn of the wheel through.
+    QWidget* viewport = area->viewport();
+    const QPointF at(10, 10);
+    QWheelEvent down(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &down);
+    QVERIFY(area->horizontalScrollBar()->value() > 0);
 }
 
 void TestMainWindow::exitEndsTheProgram_data() {
