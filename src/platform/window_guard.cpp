@@ -80,6 +80,7 @@ public:
         QTimer::singleShot(0, this, [this] {
             if (window_->minimumSize() == window_->maximumSize()) {
                 designed_ = designedMaximum_ = window_->size();
+                applyLimits();
             }
         });
     }
@@ -122,7 +123,7 @@ private:
 
     void screensChanged() {
         applyLimits();
-        if (window_->isVisible()) {
+        if (window_->isVisible() && !maximised_) {
             fitOnScreen(window_);
         }
     }
@@ -192,7 +193,6 @@ private:
         // Emitted as soon as something asks for a state, before the window
         // system has answered.
         connect(handle, &QWindow::windowStateChanged, this, &WindowGuard::stateAsked);
-        connect(handle, &QWindow::screenChanged, this, &WindowGuard::screensChanged);
     }
 
     void stateAsked(Qt::WindowState state) {
