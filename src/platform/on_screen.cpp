@@ -29,8 +29,15 @@ void fitOnScreen(QWidget* window) {
     // above scale one, a border thinner than one of them (openbox draws one
     // device pixel) rounds away. A pixel more on each side keeps it on screen.
     const int slack = window->devicePixelRatio() > 1.0 ? 1 : 0;
-    const QRect frame = window->frameGeometry().adjusted(-slack, -slack, slack, slack);
-    const QPoint corner = FittedCorner(frame, screen->availableGeometry());
+    QRect frame = window->frameGeometry().adjusted(-slack, -slack, slack, slack);
+    const QRect area = screen->availableGeometry();
+    // Larger than the screen, it takes what the screen holds, frame and all.
+    const QSize fitting = window->size().boundedTo(area.size() - (frame.size() - window->size()));
+    if (fitting != window->size() && !fitting.isEmpty()) {
+        frame.setSize(frame.size() - (window->size() - fitting));
+        window->resize(fitting);
+    }
+    const QPoint corner = FittedCorner(frame, area);
     if (corner == frame.topLeft()) {
         return;
     }

@@ -136,7 +136,10 @@ private:
         if (screen == nullptr || ScreensSize().isEmpty() || !designed_.isValid()) {
             return;
         }
-        const QSize available = screen->availableGeometry().size();
+        // What the screen holds besides the window's frame, once it has one.
+        const QWindow* handle = window_->windowHandle();
+        const QMargins frame = handle != nullptr ? handle->frameMargins() : QMargins();
+        const QSize available = screen->availableGeometry().size().shrunkBy(frame);
         const qreal ratio = window_->devicePixelRatio();
         least_ = designed_.boundedTo(
             {WholeFit(available.width(), ratio), WholeFit(available.height(), ratio)});
@@ -155,7 +158,10 @@ private:
         // By its first paint the window manager has framed the window.
         if (!framed_) {
             framed_ = true;
-            QTimer::singleShot(0, this, [this] { fitOnScreen(window_); });
+            QTimer::singleShot(0, this, [this] {
+                applyLimits();
+                fitOnScreen(window_);
+            });
         }
     }
 

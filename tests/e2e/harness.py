@@ -193,6 +193,7 @@ class Desktop:
     below = 0  # X screen below the desktop's own
     kiosk = False  # the main window fills the screen
     tiling = False  # the main window fills its tile, whatever its size limits
+    small = False  # a screen smaller than the form: the window takes what fits
 
     def __init__(self, log_dir, screen_reader=False):
         self.log_dir, self.screen_reader, self.procs = log_dir, screen_reader, []

@@ -378,7 +378,7 @@ class Run:
         if self.desktop.tiling and main.client != main.props["tile"]:
             raise StepFailed(f"main window's client area is {main.client}; expected it "
                              f"to fill its tile {main.props['tile']}")
-        if self.desktop.kiosk or self.desktop.tiling:
+        if self.desktop.kiosk or self.desktop.tiling or self.desktop.small:
             return x, y + self.menu_bar_height(main)
         width, height = (size * self.scale for size in CLIENT_SIZE)
         if w != width or h <= height:
@@ -484,7 +484,15 @@ class Run:
         spot = (main.client[0] + FOCUS_SPOT[0],
                 main.client[1] + min(top + FOCUS_SPOT[1], height - 10))
         button = self.program.find_one(PUSH_BUTTON, BUTTON)
-        place = extents(button, main)
+
+        def placed():
+            """The button in the client area, in the screen's pixels: the
+            accessibility tree gives scaled ones (on X11, on the screen)."""
+            if self.scale == 1:
+                return extents(button, main)
+            x, y, w, h = (round(v * self.scale) for v in extents(button))
+            return x - main.client[0], y - main.client[1], w, h
+        place = placed()
         # Across, the ordinary wheel first (a form that scrolls only across
         # takes it so), then the wheel tilted, once the ordinary one is seen
         # to move nothing.
@@ -502,7 +510,7 @@ class Run:
             try:
                 # A busy machine may take its time; a form that does not
                 # scroll is seen after the first notch.
-                place = wait_for("the button to move", lambda: extents(button, main),
+                place = wait_for("the button to move", placed,
                                  lambda seen: seen != before, timeout=10)
             except StepFailed:
                 if not sideways or len(across) == 1:

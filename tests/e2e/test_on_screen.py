@@ -88,6 +88,31 @@ class OnScreen(unittest.TestCase):
     def test_designed_place_where_it_fits(self):
         self.run_case(*CASES[3])
 
+    def test_split_on_a_small_screen_at_scale_two(self):
+        """640×480 at scale 2 holds less than the form: the window fits the
+        screen, the form scrolls, and the button is reached and clicked."""
+        import test_kavlotrimesk as scenarios
+        desktop = harness.X11Desktop(os.path.join(self.logs, "640x480-2-split"))
+        desktop.screen, desktop.small = (640, 480), True
+        desktop.start()
+        run = None
+        try:
+            run = scenarios.Run(desktop, self.program_path, desktop.log_dir, scale=2)
+            key = run.program.window_titled(TITLE).key
+            # Qt knows the frame in whole scaled pixels: the window manager's
+            # one-pixel border may lie a device pixel beyond what it places.
+            wait_for("the main window whole on 640x480 at scale 2",
+                     lambda: framed(run.program.window(key)),
+                     lambda edges: min(edges[:2]) >= 0 and edges[2] <= 641 and edges[3] <= 481)
+            run.steps(scenarios.split("7389", scenarios.C7389)[:1] + [
+                ("click_split_reached",),
+                ("shows", dict(title=scenarios.TITLE_PREFIX + "7389",
+                               counts=scenarios.C7389))])
+        finally:
+            if run is not None:
+                run.program.stop()
+            desktop.stop()
+
 
 def main():
     parser = argparse.ArgumentParser()

@@ -43,23 +43,30 @@ void TestOnScreen::fittedCorner() {
 
 void TestOnScreen::windowMovesJustEnough_data() {
     QTest::addColumn<QPoint>("place");
+    QTest::addColumn<QSize>("size");
     QTest::addColumn<QPoint>("expected");
+    QTest::addColumn<QSize>("expectedSize");
     // The offscreen screen is 800x800; a window not yet shown has no frame.
-    QTest::newRow("designed place") << QPoint(202, 125) << QPoint(202, 125);
-    QTest::newRow("out right") << QPoint(500, 125) << QPoint(357, 125);
-    QTest::newRow("out below") << QPoint(202, 600) << QPoint(202, 528);
-    QTest::newRow("out both ways") << QPoint(-20, 700) << QPoint(0, 528);
+    const QSize form(443, 272);
+    QTest::newRow("designed place") << QPoint(202, 125) << form << QPoint(202, 125) << form;
+    QTest::newRow("out right") << QPoint(500, 125) << form << QPoint(357, 125) << form;
+    QTest::newRow("out below") << QPoint(202, 600) << form << QPoint(202, 528) << form;
+    QTest::newRow("out both ways") << QPoint(-20, 700) << form << QPoint(0, 528) << form;
+    QTest::newRow("larger than the screen")
+        << QPoint(202, 125) << QSize(886, 544) << QPoint(0, 125) << QSize(800, 544);
 }
 
 void TestOnScreen::windowMovesJustEnough() {
     QFETCH(QPoint, place);
+    QFETCH(QSize, size);
     QFETCH(QPoint, expected);
+    QFETCH(QSize, expectedSize);
     QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
     QWidget window;
-    window.setGeometry(QRect(place, QSize(443, 272)));
+    window.setGeometry(QRect(place, size));
     platform::fitOnScreen(&window);
     QCOMPARE(window.pos(), expected);
-    QCOMPARE(window.size(), QSize(443, 272));
+    QCOMPARE(window.size(), expectedSize);
 }
 
 QTEST_MAIN(TestOnScreen)

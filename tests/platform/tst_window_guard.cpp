@@ -34,9 +34,10 @@ void TestWindowGuard::initTestCase() {
 void TestWindowGuard::limitsWithinTheScreens_data() {
     QTest::addColumn<QSize>("shown");
     QTest::addColumn<QSize>("least");
+    // Within the screen's 800x800, frame included.
     QTest::newRow("fits the screen") << QSize(443, 272) << QSize(443, 272);
-    QTest::newRow("taller than the screen") << QSize(443, 900) << QSize(443, 800);
-    QTest::newRow("larger both ways") << QSize(1000, 900) << QSize(800, 800);
+    QTest::newRow("taller than the screen") << QSize(443, 900) << QSize(443, 796);
+    QTest::newRow("larger both ways") << QSize(1000, 900) << QSize(796, 796);
 }
 
 void TestWindowGuard::limitsWithinTheScreens() {
