@@ -8,15 +8,18 @@
 //   window keeps another size), and asks once, after it was drawn, to leave
 //   the state; a window system that insists (a kiosk) gets its way.
 // - The size the window first showed at is its least size: the window
-//   system is told it as the minimum, and no window grows beyond the
-//   screens; neither hint ever exceeds what the screens can show.
+//   system is told it as the minimum (but for a sizeable window on Wayland,
+//   where Qt would hold it there against a tiling compositor), and no window
+//   grows beyond the screens; neither hint ever exceeds what the screens can
+//   show, frame included.
 // - A window squeezed below its least size by no more than its frame (Qt's
 //   own title bar taken out of a size that never held one, which a
 //   compositor may send back) takes its size back once. A window given less
 //   by a window system that decides sizes itself (a tiling desktop, a small
 //   or scaled screen) keeps what it is given; its form scrolls.
 // - The window moves back onto its screen once it was framed, and whenever
-//   the screens change.
+//   the screens change; larger than its screen, it takes what the screen
+//   holds.
 #pragma once
 
 class QApplication;
