@@ -30,8 +30,8 @@ bool OffersMaximise(const QWidget* window) {
     return window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
 }
 
-// A size in device-independent pixels that still fits in `pixels` device
-// pixels at this ratio: Qt rounds a screen's scaled size to the nearest
+// The most device-independent pixels whose device pixels at this ratio fit
+// in `size` scaled ones: Qt rounds a screen's scaled size to the nearest
 // whole pixel, which may be a fraction more than the screen holds.
 int WholeFit(int size, qreal ratio) {
     return int(std::floor(std::floor(size * ratio) / ratio));
@@ -133,7 +133,8 @@ private:
     // the program.
     void applyLimits() {
         const QScreen* screen = window_->screen();
-        if (screen == nullptr || ScreensSize().isEmpty() || !designed_.isValid()) {
+        const QSize screens = ScreensSize();
+        if (screen == nullptr || screens.isEmpty() || !designed_.isValid()) {
             return;
         }
         // What the screen holds besides the window's frame, once it has one.
@@ -150,7 +151,7 @@ private:
         const bool fixed = designedMaximum_ == designed_;
         window_->setMinimumSize(HoldsMinimumAgainstCompositor() && !fixed ? QSize(0, 0) : least_);
         window_->setMaximumSize(
-            maximised_ ? Unlimited : designedMaximum_.boundedTo(ScreensSize()).expandedTo(least_));
+            maximised_ ? Unlimited : designedMaximum_.boundedTo(screens).expandedTo(least_));
     }
 
     void painted() {

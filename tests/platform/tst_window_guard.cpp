@@ -12,6 +12,18 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace {
+
+// Shown at 443x303, and told that as its least size.
+void ShowAt443x303(QWidget& window) {
+    window.resize(443, 303);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.minimumSize(), QSize(443, 303));
+}
+
+} // namespace
+
 class TestWindowGuard : public QObject {
     Q_OBJECT
 
@@ -67,10 +79,10 @@ void TestWindowGuard::squeezedWindow() {
     QFETCH(QSize, offered);
     QFETCH(QSize, expected);
     QWidget window;
-    window.resize(443, 303);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(window.minimumSize(), QSize(443, 303));
+    ShowAt443x303(window);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     // As the window system resizes it, past the widget's own limits.
     window.windowHandle()->resize(offered);
     QTRY_COMPARE(window.size(), expected);
@@ -82,10 +94,10 @@ void TestWindowGuard::squeezedWindow() {
 // window keeps it rather than ask for its own size for ever.
 void TestWindowGuard::squeezedAlikeAgainKeepsIt() {
     QWidget window;
-    window.resize(443, 303);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(window.minimumSize(), QSize(443, 303));
+    ShowAt443x303(window);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     window.windowHandle()->resize(441, 301);
     QTRY_COMPARE(window.size(), QSize(443, 303));
     QTest::qWait(50);
