@@ -4,7 +4,6 @@
 #include "about.h"
 #include "platform/application.h"
 #include "platform/menu_glyph_style.h"
-#include "platform/startup_trace.h"
 #include "process_settings.h"
 #include "program_texts.h"
 #include "telo.h"
