@@ -7,7 +7,7 @@
 //   QT_QPA_PLATFORM=wayland build/bench/about_cycles [cycles] [every]
 #include "about.h"
 #include "own_rss.h"
-#include "platform/application.h"
+#include "process_settings.h"
 #include "telo.h"
 
 #include <QAbstractButton>
@@ -40,10 +40,10 @@ public:
 } // namespace
 
 int main(int argc, char* argv[]) {
-    platform::Application application(argc, argv);
-    application.setTitle(QStringLiteral("KavloTRIMESK 1.0"));
-    application.createForm(Form1);
-    application.createForm(AboutBox);
+    QApplication application(argc, argv);
+    useProcessSettings(application);
+    TForm1 Form1;
+    auto* aboutBox = Form1.findChild<TAboutBox*>();
     const int cycles = argc > 1 ? std::atoi(argv[1]) : 500;
     const int every = argc > 2 ? std::atoi(argv[2]) : 50;
 
@@ -54,9 +54,9 @@ int main(int argc, char* argv[]) {
     QTimer closer;
     closer.setInterval(5);
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        QWindow* window = AboutBox->windowHandle();
+        QWindow* window = aboutBox->windowHandle();
         if (window != nullptr && window->isExposed()) {
-            AboutBox->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))->click();
+            aboutBox->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))->click();
         }
     });
     const auto report = [&] {
@@ -68,17 +68,18 @@ int main(int argc, char* argv[]) {
         report(); // the main form on screen, the box not yet shown
         while (done < cycles) {
             closer.start();
-            Form1->findChild<QAction*>(QStringLiteral("About1"))->trigger();
+            Form1.findChild<QAction*>(QStringLiteral("About1"))->trigger();
             closer.stop();
             if (done == 0) {
-                AboutBox->windowHandle()->installEventFilter(&surfaces);
+                aboutBox->windowHandle()->installEventFilter(&surfaces);
             }
             ++done;
             if (done % every == 0) {
                 report();
             }
         }
-        Form1->close();
+        Form1.close();
     });
-    return application.run();
+    Form1.show();
+    return QApplication::exec();
 }

@@ -9,8 +9,8 @@
 //
 // With a third argument, only the idle CPU is measured.
 #include "own_rss.h"
-#include "platform/application.h"
 #include "platform/spin_edit.h"
+#include "process_settings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -111,8 +111,9 @@ private:
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // The program's own application object, with its allocator settings.
-    platform::Application application(argc, argv);
+    // The program's own process settings, its allocator's among them.
+    QApplication application(argc, argv);
+    useProcessSettings(application);
     const int characters = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
     const int idleSeconds = argc > 2 ? std::atoi(argv[2]) : 10;
     const QString digits(characters, QLatin1Char('7'));

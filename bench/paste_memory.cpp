@@ -5,8 +5,8 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/paste_memory [cycles] [characters]
 #include "own_rss.h"
-#include "platform/application.h"
 #include "platform/spin_edit.h"
+#include "process_settings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,8 +28,9 @@ void PasteOverAll(platform::SpinEdit& field) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // The program's own application object, with its allocator settings.
-    platform::Application application(argc, argv);
+    // The program's own process settings, its allocator's among them.
+    QApplication application(argc, argv);
+    useProcessSettings(application);
     const int cycles = argc > 1 ? std::atoi(argv[1]) : 40;
     const int characters = argc > 2 ? std::atoi(argv[2]) : 40'000;
 

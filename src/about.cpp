@@ -2,8 +2,6 @@
 
 #include <QStringList>
 
-TAboutBox* AboutBox = nullptr;
-
 TAboutBox::TAboutBox(QWidget* parent) : platform::DialogForm(parent) {
     setupUi(this);
     setDefaultButton(SpeedButton1);

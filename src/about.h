@@ -13,5 +13,3 @@ public:
 private slots:
     void SpeedButton1Click();
 };
-
-extern TAboutBox* AboutBox;

@@ -1,11 +1,20 @@
 #include "process_settings.h"
 
+#include "platform/accessibility.h"
 #include "platform/menu_glyph_style.h"
+#include "platform/simple_message_box.h"
+#include "platform/window_guard.h"
+#include "split/amount_split.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -23,9 +32,27 @@ constexpr FontSubstitution FontSubstitutions[] = {
     {"Arial", "Liberation Sans"},
 };
 
+// glibc raises its threshold for mapping large blocks each time one is
+// freed, so that later large blocks come from the heap and stay resident
+// once freed: the field's text and layout after a long paste, say, would
+// keep twice their size for good. A fixed threshold hands them back.
+void returnLargeBlocksOnFree() {
+#if defined(__GLIBC__)
+    constexpr int LargeBlock = 128 * 1024; // glibc's own starting threshold
+    mallopt(M_MMAP_THRESHOLD, LargeBlock);
+#endif
+}
+
 } // namespace
 
-void UseProcessSettings() {
+void useProcessSettings(QApplication& application) {
+    returnLargeBlocksOnFree();
+    // The desktop entry's id is the Wayland app id; X11 matches the entry by
+    // the window class, which is the program's name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.KavloTrimesk"));
+    QCoreApplication::setApplicationName(QStringLiteral("kavlotrimesk"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/program-icon.png")));
+    platform::setMessageTitle(QString::fromUtf8(split::ProgramTitle));
     for (const auto& substitution : FontSubstitutions) {
         QFont::insertSubstitution(QString::fromLatin1(substitution.designed),
                                   QString::fromLatin1(substitution.installed));
@@ -37,9 +64,11 @@ void UseProcessSettings() {
     // The program speaks Slovak whatever the locale, and so do Qt's own texts
     // (context menus, standard buttons). Without the translation they stay
     // English.
-    auto* translator = new QTranslator(qApp);
+    auto* translator = new QTranslator(&application);
     if (translator->load(QStringLiteral("qtbase_sk"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(translator);
     }
+    platform::installAccessibility();
+    platform::guardWindows(application);
 }

@@ -7,8 +7,6 @@
 
 #include <QStringList>
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 constexpr QPoint DesignedPlace(202, 125);
@@ -33,6 +31,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     for (const ResultRow& row : ResultRows()) {
         ShowCount(row, row.Count->text());
     }
+    // Made after the form's own controls, some of which bear the same names
+    // as the box's (Label1, Panel1): a search by name from the main window
+    // finds the main window's own first.
+    AboutBox = new TAboutBox(this);
 }
 
 std::array<TForm1::ResultRow, split::DenominationCount> TForm1::ResultRows() const {
@@ -59,7 +61,7 @@ void TForm1::ShowCount(const ResultRow& row, const QString& count) {
 void TForm1::Button1Click() {
     const split::SplitOutcome outcome = split::SplitCommand(cislo->checkedValue());
     if (!outcome.Accepted) {
-        platform::showSimpleMessage(QString::fromStdString(outcome.Message));
+        platform::showSimpleMessage(this, QString::fromStdString(outcome.Message));
         return;
     }
     setWindowTitle(QString::fromStdString(outcome.Title));

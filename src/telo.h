@@ -10,6 +10,8 @@
 
 #include <array>
 
+class TAboutBox;
+
 class TForm1 : public QMainWindow, private Ui::TForm1 {
     Q_OBJECT
 
@@ -28,6 +30,8 @@ private:
     };
     std::array<ResultRow, split::DenominationCount> ResultRows() const;
     static void ShowCount(const ResultRow& row, const QString& count);
-};
 
-extern TForm1* Form1;
+    // The main window's own window: it goes with the main window, and window
+    // managers stack, place and minimise the two together.
+    TAboutBox* AboutBox = nullptr;
+};

@@ -1,6 +1,5 @@
 #include "platform/simple_message_box.h"
 
-#include "platform/application.h"
 #include "platform/dialog_form.h"
 #include "platform/modal_session.h"
 
@@ -10,8 +9,8 @@
 namespace platform {
 namespace {
 
-// A message box belongs to the main form, which it blocks and stays above;
-// Qt would centre it on that form, but it belongs in the middle of the
+// A message box belongs to its window, which it blocks and stays above; Qt
+// would centre it on that window, but it belongs in the middle of the
 // screen. QMessageBox takes its final size only while it is being shown, so
 // the place is set then.
 class ScreenCentredMessageBox : public QMessageBox {
@@ -27,11 +26,19 @@ protected:
     }
 };
 
+QString& messageTitle() {
+    static QString title;
+    return title;
+}
+
 } // namespace
 
-void showSimpleMessage(const QString& text) {
-    ScreenCentredMessageBox box(QMessageBox::NoIcon, Application::title(), text, QMessageBox::Ok,
-                                Application::mainForm());
+void setMessageTitle(const QString& title) {
+    messageTitle() = title;
+}
+
+void showSimpleMessage(QWidget* parent, const QString& text) {
+    ScreenCentredMessageBox box(QMessageBox::NoIcon, messageTitle(), text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("simpleMessageBox"));
     box.setTextFormat(Qt::PlainText);
     // A screen reader reads the focused button on opening, and reads the rest

@@ -1,13 +1,12 @@
-// What the form tests share: the application object and its forms, set up as
-// the program sets them up, afresh for each test.
+// What the form tests share: the program's start-up, as main() does it,
+// afresh for each test.
 #pragma once
 
 #include "about.h"
-#include "platform/application.h"
 #include "process_settings.h"
-#include "program_texts.h"
 #include "telo.h"
 
+#include <QApplication>
 #include <QRect>
 #include <QTest>
 #include <QWidget>
@@ -16,33 +15,42 @@
 
 class ProgramForms {
 public:
-    // The application object, its title and both forms in the program's
-    // order; shows the main window, and the test waits for it to become
-    // active. A test may run the event loop to its end.
+    // The application object with the program's own process settings, and
+    // the main window shown; the test waits for it to become active. A test
+    // may run the event loop to its end.
     TForm1* start() {
-        application.emplace(argc, argv);
-        UseProcessSettings();
-        application->setTitle(QString::fromUtf8(reference::ProgramTitle));
-        application->createForm(Form1);
-        application->createForm(AboutBox);
-        Form1->show();
-        return Form1;
+        application_.emplace(argc_, argv_);
+        useProcessSettings(*application_);
+        form_.emplace();
+        form_->show();
+        return &*form_;
     }
 
-    // Ends the application object, which deletes its forms.
+    // Ends the main window, its about box with it, and then the application
+    // object.
     void end() {
-        application.reset();
-        Form1 = nullptr;
-        AboutBox = nullptr;
+        form_.reset();
+        application_.reset();
     }
 
-    platform::Application& running() { return *application; }
+    // The about box, found among the application's windows rather than
+    // through the main window, so that a box the main window does not own
+    // shows as such.
+    static TAboutBox* aboutBox() {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<TAboutBox*>(window)) {
+                return box;
+            }
+        }
+        return nullptr;
+    }
 
 private:
-    static inline int argc = 1;
-    static inline char programName[] = "form_test";
-    static inline char* argv[] = {programName, nullptr};
-    std::optional<platform::Application> application;
+    static inline int argc_ = 1;
+    static inline char programName_[] = "form_test";
+    static inline char* argv_[] = {programName_, nullptr};
+    std::optional<QApplication> application_;
+    std::optional<TForm1> form_;
 };
 
 // A table of designed geometry: one row a control, written out in the test.

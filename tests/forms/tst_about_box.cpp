@@ -2,9 +2,11 @@
 #include "modal_closer.h"
 #include "platform/flat_speed_button.h"
 #include "platform/spin_edit.h"
+#include "program_texts.h"
 
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 class TestAboutBox : public QObject {
     Q_OBJECT
@@ -19,6 +21,7 @@ private slots:
     void designedGeometry_data();
     void designedGeometry();
     void titleBarButtons();
+    void closedWhileTheMainWindowIsHiddenTheProgramRunsOn();
 
 private:
     ProgramForms program;
@@ -57,15 +60,15 @@ void TestAboutBox::shortcutOpensSameBoxWhereItWasLeft() {
 
     QCOMPARE(closer.seen().size(), 3);
     for (const ModalCloser::Seen& seen : closer.seen()) {
-        QCOMPARE(seen.Window, static_cast<QWidget*>(AboutBox));
+        QCOMPARE(seen.Window, static_cast<QWidget*>(program.aboutBox()));
         QCOMPARE(seen.Title, QStringLiteral("About"));
     }
-    const QRect screen = AboutBox->screen()->availableGeometry();
+    const QRect screen = program.aboutBox()->screen()->availableGeometry();
     const QPoint offCentre = frames[0].center() - screen.center();
     QVERIFY2(offCentre.manhattanLength() <= 2, "first shown centred on the screen");
     QCOMPARE(frames[1].topLeft(), moved);
     QCOMPARE(frames[2].topLeft(), moved);
-    QCOMPARE(AboutBox->size(), QSize(248, 144));
+    QCOMPARE(program.aboutBox()->size(), QSize(248, 144));
     // The main window is as it was.
     QCOMPARE(field->text(), QStringLiteral("41"));
     QCOMPARE(form->windowTitle(), QString::fromUtf8(reference::ProgramTitle));
@@ -103,11 +106,11 @@ void TestAboutBox::okAndTitleBarCloseBothCancel() {
             break;
         }
     });
-    AboutBox->setResult(QDialog::Accepted);
+    program.aboutBox()->setResult(QDialog::Accepted);
     form->findChild<QAction*>("About1")->trigger();
     QCOMPARE(closer.seen().size(), 1);
-    QVERIFY(AboutBox->isHidden());
-    QCOMPARE(AboutBox->result(), int(QDialog::Rejected));
+    QVERIFY(program.aboutBox()->isHidden());
+    QCOMPARE(program.aboutBox()->result(), int(QDialog::Rejected));
     QCOMPARE(enterClosed, CloseBy(by) == CloseBy::EnterKey);
     QVERIFY(form->isVisible());
 }
@@ -128,15 +131,43 @@ void TestAboutBox::designedGeometry_data() {
 }
 
 void TestAboutBox::designedGeometry() {
-    CheckDesignedGeometry(AboutBox);
+    CheckDesignedGeometry(program.aboutBox());
 }
 
 void TestAboutBox::titleBarButtons() {
-    const Qt::WindowFlags flags = AboutBox->windowFlags();
+    const Qt::WindowFlags flags = program.aboutBox()->windowFlags();
     QVERIFY2(!flags.testFlag(Qt::WindowMinimizeButtonHint), "the about box has no minimise");
     QVERIFY2(!flags.testFlag(Qt::WindowMaximizeButtonHint), "the about box has no maximise");
     QVERIFY2(!flags.testFlag(Qt::WindowContextHelpButtonHint), "the about box has no help");
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+}
+
+// A compositor's minimise may leave the main window hidden while the box is
+// shown; the box is the main window's own, so closing it then is not the
+// close of the program's last window.
+void TestAboutBox::closedWhileTheMainWindowIsHiddenTheProgramRunsOn() {
+    bool ranOn = false;
+    QTimer::singleShot(0, form, [&] {
+        ModalCloser closer([&](QWidget* box) {
+            form->hide();
+            box->close();
+        });
+        form->findChild<QAction*>("About1")->trigger();
+        QTimer::singleShot(500, form, [&] {
+            ranOn = true;
+            form->show();
+            form->close();
+        });
+    });
+    bool timedOut = false;
+    QTimer::singleShot(10000, form, [&] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!timedOut);
+    QVERIFY2(ranOn, "closing the about box ended the program");
 }
 
 QTEST_APPLESS_MAIN(TestAboutBox)

@@ -236,8 +236,9 @@ void TestMainWindow::screenReaderSees() {
 
     enterAmount("7389");
     clickSplit();
-    QWidget* widget =
-        object == AboutBox->objectName() ? AboutBox : form->findChild<QWidget*>(object);
+    QWidget* widget = object == program.aboutBox()->objectName()
+                          ? program.aboutBox()
+                          : form->findChild<QWidget*>(object);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     QVERIFY(accessible != nullptr);
     QCOMPARE(accessible->role(), role);
@@ -420,7 +421,7 @@ void TestMainWindow::exitEndsTheProgram() {
         QCoreApplication::exit(1);
     });
 
-    QCOMPARE(program.running().run(), 0);
+    QCOMPARE(QApplication::exec(), 0);
     QVERIFY2(!stillRunning, "the program did not end");
 }
 

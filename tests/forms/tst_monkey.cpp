@@ -251,8 +251,8 @@ void TestMonkey::init() {
     tally = Tally{};
     form = program.start();
     closer.emplace([this](QWidget* window) {
-        if (window == AboutBox && closeAboutByButton) {
-            AboutBox->findChild<platform::FlatSpeedButton*>("SpeedButton1")->click();
+        if (window == program.aboutBox() && closeAboutByButton) {
+            program.aboutBox()->findChild<platform::FlatSpeedButton*>("SpeedButton1")->click();
         } else if (auto* box = qobject_cast<QMessageBox*>(window);
                    box && !box->buttons().isEmpty()) {
             box->buttons().constFirst()->click();
@@ -573,13 +573,13 @@ QString TestMonkey::openAbout() {
     const QString text = field()->text();
     QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
     const QList<ModalCloser::Seen> seen = closer->seen().mid(model.ModalsSeen);
-    if (seen.size() != 1 || seen[0].Window != AboutBox || seen[0].Title != "About") {
+    if (seen.size() != 1 || seen[0].Window != program.aboutBox() || seen[0].Title != "About") {
         return QStringLiteral("Ctrl+A showed %1 modal windows, not the about box once")
             .arg(seen.size());
     }
     model.ModalsSeen += 1;
     ++tally.AboutBoxes;
-    if (AboutBox->isVisible()) {
+    if (program.aboutBox()->isVisible()) {
         return QStringLiteral("the about box is still shown");
     }
     return expectText(note, text);

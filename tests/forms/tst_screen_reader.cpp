@@ -80,7 +80,7 @@ void TestScreenReader::windowsHoldNoFrames() {
     QFETCH(bool, about);
     QFETCH(QString, name);
     QFETCH(QAccessible::Role, role);
-    QWidget* window = about ? static_cast<QWidget*>(AboutBox) : form;
+    QWidget* window = about ? static_cast<QWidget*>(program.aboutBox()) : form;
     QMap<QString, QAccessible::Role> roles;
     CollectRoles(QAccessible::queryAccessibleInterface(window), roles);
     QVERIFY2(roles.contains(name), qPrintable(name));
@@ -157,7 +157,7 @@ void TestScreenReader::dialogsReportModalWhileShown() {
 }
 
 void TestScreenReader::aboutBoxReadAsDialog() {
-    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(AboutBox);
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(program.aboutBox());
     QCOMPARE(box->role(), QAccessible::Dialog);
     QCOMPARE(box->text(QAccessible::Name), QStringLiteral("About"));
     QCOMPARE(box->text(QAccessible::Description),

@@ -1,14 +1,11 @@
-// How the program's windows fit the desktop: the dialogs belong to the main
-// window, one font throughout, Qt's own texts in Slovak, menu glyphs at the
-// size they were drawn, and a main window no larger than the screens.
-#include "about.h"
+// How the program's windows fit the desktop: the program's identity, the
+// dialogs belong to the main window, one font throughout, Qt's own texts in Slovak, menu glyphs at
+// the size they were drawn, and a main window no larger than the screens.
+#include "form_test.h"
 #include "modal_closer.h"
-#include "platform/application.h"
 #include "platform/simple_message_box.h"
 #include "platform/spin_edit.h"
-#include "process_settings.h"
 #include "program_texts.h"
-#include "telo.h"
 
 #include <QFontInfo>
 #include <QLabel>
@@ -51,12 +48,11 @@ std::optional<QPoint> FindExactly(const QImage& image, const QImage& glyph) {
 class TestWindowManners : public QObject {
     Q_OBJECT
 
-public:
-    explicit TestWindowManners(platform::Application& application) : application_(application) {}
-
 private slots:
     void initTestCase();
+    void cleanupTestCase();
 
+    void identityOnTheDesktop();
     void dialogsBelongToTheMainWindow();
     void messageBoxCentredOnTheScreen();
     void designedFacesDrawnInLiberationSans_data();
@@ -68,22 +64,37 @@ private slots:
     void mainWindowNoLargerThanTheScreens();
 
 private:
-    platform::Application& application_;
+    ProgramForms program;
+    TForm1* form_ = nullptr;
 };
 
 void TestWindowManners::initTestCase() {
-    // As the program starts: the main form first, then the about box.
-    application_.createForm(Form1);
-    application_.createForm(AboutBox);
+    form_ = program.start();
     // Off the screen's centre, so that centring on it would show.
-    Form1->move(10, 10);
-    Form1->show();
-    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    form_->move(10, 10);
+    QVERIFY(QTest::qWaitForWindowActive(form_));
+}
+
+void TestWindowManners::cleanupTestCase() {
+    program.end();
+}
+
+// The desktop entry's id is the Wayland app id and the program's name the
+// X11 window class; the windows show the program's icon.
+void TestWindowManners::identityOnTheDesktop() {
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.example.KavloTrimesk"));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("kavlotrimesk"));
+    const QImage icon = QImage(QStringLiteral(":/resources/program-icon.png"))
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(form_->windowIcon().pixmap(icon.size(), 1.0).toImage().convertToFormat(icon.format()),
+             icon);
 }
 
 void TestWindowManners::dialogsBelongToTheMainWindow() {
-    QCOMPARE(AboutBox->parentWidget(), static_cast<QWidget*>(Form1));
-    QVERIFY(AboutBox->isWindow());
+    TAboutBox* aboutBox = program.aboutBox();
+    QVERIFY(aboutBox != nullptr);
+    QCOMPARE(aboutBox->parentWidget(), static_cast<QWidget*>(form_));
+    QVERIFY(aboutBox->isWindow());
 
     // Qt would make a parentless dialog transient for whichever window is
     // active; the dialogs are the main window's own.
@@ -94,11 +105,13 @@ void TestWindowManners::dialogsBelongToTheMainWindow() {
         transientParents << box->windowHandle()->transientParent();
         box->close();
     });
-    Form1->findChild<QAction*>("About1")->trigger();
-    platform::showSimpleMessage(Rejection);
+    form_->findChild<QAction*>("About1")->trigger();
+    form_->findChild<platform::SpinEdit*>("cislo")->setText(QStringLiteral("1000000001"));
+    form_->findChild<QAbstractButton*>("Button1")->click();
     QCOMPARE(closer.seen().size(), 2);
-    QCOMPARE(parents, (QList<QWidget*>{Form1, Form1}));
-    QCOMPARE(transientParents, (QList<QWindow*>{Form1->windowHandle(), Form1->windowHandle()}));
+    QCOMPARE(parents, (QList<QWidget*>{form_, form_}));
+    QCOMPARE(transientParents, (QList<QWindow*>{form_->windowHandle(), form_->windowHandle()}));
+    QCOMPARE(closer.seen()[1].Text, Rejection);
 }
 
 void TestWindowManners::messageBoxCentredOnTheScreen() {
@@ -107,9 +120,9 @@ void TestWindowManners::messageBoxCentredOnTheScreen() {
         frame = box->frameGeometry();
         box->close();
     });
-    platform::showSimpleMessage(Rejection);
+    platform::showSimpleMessage(form_, Rejection);
     QCOMPARE(closer.seen().size(), 1);
-    const QPoint offCentre = frame.center() - Form1->screen()->availableGeometry().center();
+    const QPoint offCentre = frame.center() - form_->screen()->availableGeometry().center();
     QVERIFY2(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1,
              qPrintable(QStringLiteral("the box's frame %1,%2 %3×%4 is off centre by %5,%6")
                             .arg(frame.x())
@@ -137,11 +150,12 @@ void TestWindowManners::designedFacesDrawnInLiberationSans() {
 
 void TestWindowManners::oneFontThroughout() {
     QList<QPair<QString, QFontInfo>> fonts;
-    fonts.append({"form", QFontInfo(Form1->findChild<QLabel*>("Label2")->font())});
-    fonts.append({"white label", QFontInfo(Form1->findChild<QLabel*>("Label1")->font())});
-    fonts.append({"about box", QFontInfo(AboutBox->findChild<QLabel*>("Version")->font())});
-    fonts.append({"menu bar", QFontInfo(Form1->findChild<QMenuBar*>("MainMenu1")->font())});
-    fonts.append({"menu", QFontInfo(Form1->findChild<QMenu*>("Program1")->font())});
+    fonts.append({"form", QFontInfo(form_->findChild<QLabel*>("Label2")->font())});
+    fonts.append({"white label", QFontInfo(form_->findChild<QLabel*>("Label1")->font())});
+    fonts.append(
+        {"about box", QFontInfo(program.aboutBox()->findChild<QLabel*>("Version")->font())});
+    fonts.append({"menu bar", QFontInfo(form_->findChild<QMenuBar*>("MainMenu1")->font())});
+    fonts.append({"menu", QFontInfo(form_->findChild<QMenu*>("Program1")->font())});
     ModalCloser closer([&](QWidget* box) {
         for (const QLabel* label : box->findChildren<QLabel*>()) {
             if (label->text() == Rejection) {
@@ -150,7 +164,7 @@ void TestWindowManners::oneFontThroughout() {
         }
         box->close();
     });
-    platform::showSimpleMessage(Rejection);
+    platform::showSimpleMessage(form_, Rejection);
     QCOMPARE(fonts.size(), 6);
     for (const auto& [where, font] : fonts) {
         QCOMPARE(where + QLatin1Char(' ') + font.family(),
@@ -163,7 +177,7 @@ void TestWindowManners::oneFontThroughout() {
 void TestWindowManners::qtTextsAreSlovak() {
     // Whatever the locale says, Qt's own texts are the Slovak ones.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    auto* field = Form1->findChild<platform::SpinEdit*>("cislo");
+    auto* field = form_->findChild<platform::SpinEdit*>("cislo");
     std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
     QStringList texts;
     for (const QAction* action : menu->actions()) {
@@ -189,8 +203,8 @@ void TestWindowManners::menuGlyphsAtTheirDrawnSize() {
 
     const QImage glyph(picture);
     QCOMPARE(glyph.size(), size);
-    auto* menu = Form1->findChild<QMenu*>("Program1");
-    menu->popup(Form1->mapToGlobal(QPoint(0, 0)));
+    auto* menu = form_->findChild<QMenu*>("Program1");
+    menu->popup(form_->mapToGlobal(QPoint(0, 0)));
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     const QImage shown = menu->grab().toImage();
     menu->hide();
@@ -203,21 +217,15 @@ void TestWindowManners::mainWindowNoLargerThanTheScreens() {
     for (const QScreen* screen : QGuiApplication::screens()) {
         screens |= screen->geometry();
     }
-    const QSize before = Form1->size();
-    Form1->resize(30000, 30000);
-    QVERIFY(Form1->width() <= screens.width());
-    QVERIFY(Form1->height() <= screens.height());
-    QVERIFY(Form1->width() > before.width());
-    Form1->resize(before);
-    QCOMPARE(Form1->size(), before);
+    const QSize before = form_->size();
+    form_->resize(30000, 30000);
+    QVERIFY(form_->width() <= screens.width());
+    QVERIFY(form_->height() <= screens.height());
+    QVERIFY(form_->width() > before.width());
+    form_->resize(before);
+    QCOMPARE(form_->size(), before);
 }
 
-int main(int argc, char* argv[]) {
-    platform::Application application(argc, argv);
-    UseProcessSettings();
-    application.setTitle(QString::fromUtf8(reference::ProgramTitle));
-    TestWindowManners test(application);
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_APPLESS_MAIN(TestWindowManners)
 
 #include "tst_window_manners.moc"

@@ -1,9 +1,10 @@
 // Windows keep the states their design offers, and a modal dialog cannot be
 // lost: hidden or minimised by any route, it comes back until the user
 // answers it.
-#include "platform/application.h"
+#include "platform/accessibility.h"
 #include "platform/dialog_form.h"
 #include "platform/simple_message_box.h"
+#include "platform/window_guard.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -162,7 +163,7 @@ void TestWindowStates::onlyOfferedStatesStay() {
 
 void TestWindowStates::runModal(Modal modal) {
     if (modal == Modal::MessageBox) {
-        platform::showSimpleMessage(Message);
+        platform::showSimpleMessage(&main_, Message);
     } else {
         dialog_.exec();
     }
@@ -318,7 +319,7 @@ void TestWindowStates::blockedWindowTakesNoAccessibleActions() {
                    meanwhile.color(QPalette::Disabled, QPalette::ButtonText) ==
                        before.color(QPalette::Active, QPalette::ButtonText);
     });
-    platform::showSimpleMessage(Message);
+    platform::showSimpleMessage(&main_, Message);
     QTest::qWait(300);
     QCOMPARE(presses, 0);
     QCOMPARE(triggers, 0);
@@ -329,9 +330,9 @@ void TestWindowStates::blockedWindowTakesNoAccessibleActions() {
     // cache everything again under new keys, showing after showing.
     qint64 paletteKey = 0;
     OnceModalShown([&](QWidget*) { paletteKey = button->palette().cacheKey(); });
-    platform::showSimpleMessage(Message);
+    platform::showSimpleMessage(&main_, Message);
     OnceModalShown([&](QWidget*) { QCOMPARE(button->palette().cacheKey(), paletteKey); });
-    platform::showSimpleMessage(Message);
+    platform::showSimpleMessage(&main_, Message);
     QCOMPARE(button->palette().cacheKey(), paletteKey);
 
     // Once the box is answered, the same presses act.
@@ -377,7 +378,10 @@ void TestWindowStates::closedDialogKeepsItsNativeWindow() {
 }
 
 int main(int argc, char* argv[]) {
-    platform::Application application(argc, argv);
+    // What the program's process settings give its windows.
+    QApplication application(argc, argv);
+    platform::installAccessibility();
+    platform::guardWindows(application);
     TestWindowStates test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,8 +1,9 @@
-// The application object fixes glibc's threshold for mapping large blocks,
-// so that a large block freed after a larger one still goes back to the
-// system at once instead of staying in the heap.
-#include "platform/application.h"
+// The process settings fix glibc's threshold for mapping large blocks, so
+// that a large block freed after a larger one still goes back to the system
+// at once instead of staying in the heap.
+#include "process_settings.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <cstdlib>
@@ -49,7 +50,8 @@ void TestAllocator::largeBlocksStayMappedAfterALargerOneIsFreed() {
     int argc = 1;
     char name[] = "tst_allocator";
     char* argv[] = {name, nullptr};
-    platform::Application application(argc, argv);
+    QApplication application(argc, argv);
+    useProcessSettings(application);
 
     // Left to itself, glibc would raise its threshold to 8 MiB here and take
     // the next 4 MiB block from the heap.
