@@ -4,6 +4,11 @@
 
 TAboutBox::TAboutBox(QWidget* parent) : platform::DialogForm(parent) {
     setupUi(this);
+    // Labels are as wide as their text in the font at hand, which is not the
+    // font they were designed in.
+    for (QLabel* label : {ProductName, Version, Copyright, Label1}) {
+        label->adjustSize();
+    }
     setDefaultButton(SpeedButton1);
     // Nothing in the box takes the focus, so a screen reader reads the box
     // itself when it opens: its name and this description.

@@ -28,7 +28,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // Where the designed place does not fit (a small screen, a large scale),
     // the window moves just enough to be whole.
     platform::fitOnScreen(this);
+    // Labels are as wide as their text in the font at hand, which is not the
+    // font they were designed in; a count grows to the right.
+    Label1->adjustSize();
     for (const ResultRow& row : ResultRows()) {
+        row.Description->adjustSize();
         ShowCount(row, row.Count->text());
     }
     // Made after the form's own controls, some of which bear the same names
@@ -54,6 +58,7 @@ std::array<TForm1::ResultRow, split::DenominationCount> TForm1::ResultRows() con
 
 void TForm1::ShowCount(const ResultRow& row, const QString& count) {
     row.Count->setText(count);
+    row.Count->adjustSize();
     // A screen reader reads the count together with what it counts.
     row.Count->setAccessibleName(row.Description->text() + QLatin1Char(' ') + count);
 }

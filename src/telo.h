@@ -25,8 +25,8 @@ private slots:
 
 private:
     struct ResultRow {
-        platform::Label* Description;
-        platform::Label* Count;
+        QLabel* Description;
+        QLabel* Count;
     };
     std::array<ResultRow, split::DenominationCount> ResultRows() const;
     static void ShowCount(const ResultRow& row, const QString& count);

@@ -1,7 +1,6 @@
 #include "form_test.h"
 #include "modal_closer.h"
 #include "platform/flat_speed_button.h"
-#include "platform/label.h"
 #include "platform/spin_edit.h"
 #include "program_texts.h"
 
@@ -10,6 +9,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -85,7 +85,7 @@ void TestMainWindow::cleanup() {
 QStringList TestMainWindow::counts() const {
     QStringList texts;
     for (const QString& name : CountNames) {
-        texts << form->findChild<platform::Label*>(name)->text();
+        texts << form->findChild<QLabel*>(name)->text();
     }
     return texts;
 }
@@ -151,6 +151,14 @@ void TestMainWindow::acceptedSplit() {
     QCOMPARE(form->windowTitle(), title);
     QCOMPARE(this->counts(), counts);
     QCOMPARE(field()->text(), text); // the program never rewrites the field
+    // Each count is as wide as its text, from where it was designed.
+    for (const QString& name : CountNames) {
+        const auto* label = form->findChild<QLabel*>(name);
+        QCOMPARE(name + QLatin1Char(' ') + QString::number(label->width()),
+                 name + QLatin1Char(' ') + QString::number(label->sizeHint().width()));
+        QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                 qPrintable(name));
+    }
 }
 
 void TestMainWindow::rejectionKeepsLastResult_data() {
@@ -205,12 +213,10 @@ void TestMainWindow::steppingDoesNotSplit() {
 void TestMainWindow::countsReadWithTheirRows() {
     enterAmount("7389");
     clickSplit();
-    QCOMPARE(form->findChild<platform::Label*>("c5000")->accessibleName(),
+    QCOMPARE(form->findChild<QLabel*>("c5000")->accessibleName(),
              QStringLiteral("Päťtisíckorunáčky: 1"));
-    QCOMPARE(form->findChild<platform::Label*>("c2")->accessibleName(),
-             QStringLiteral("Dvojkorunáčky: 2"));
-    QCOMPARE(form->findChild<platform::Label*>("c1")->accessibleName(),
-             QStringLiteral("Korunáčky: 0"));
+    QCOMPARE(form->findChild<QLabel*>("c2")->accessibleName(), QStringLiteral("Dvojkorunáčky: 2"));
+    QCOMPARE(form->findChild<QLabel*>("c1")->accessibleName(), QStringLiteral("Korunáčky: 0"));
 }
 
 void TestMainWindow::screenReaderSees_data() {

@@ -12,12 +12,12 @@
 #include "int_text_reading.h"
 #include "modal_closer.h"
 #include "platform/flat_speed_button.h"
-#include "platform/label.h"
 #include "platform/spin_edit.h"
 #include "program_texts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <QTest>
@@ -624,7 +624,7 @@ QString TestMonkey::changeFocus() {
 
 QString TestMonkey::clickElsewhere() {
     const QString name = CountNames[below(CountNames.size())];
-    auto* label = form->findChild<platform::Label*>(name);
+    auto* label = form->findChild<QLabel*>(name);
     note = QStringLiteral("click on %1").arg(name);
     const bool focused = field()->hasFocus();
     QTest::mouseClick(label, Qt::LeftButton);
@@ -691,7 +691,7 @@ QString TestMonkey::reactivate() {
 QStringList TestMonkey::counts() const {
     QStringList texts;
     for (const QString& name : CountNames) {
-        texts << form->findChild<platform::Label*>(name)->text();
+        texts << form->findChild<QLabel*>(name)->text();
     }
     return texts;
 }

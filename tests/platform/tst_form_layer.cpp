@@ -1,5 +1,4 @@
 #include "platform/flat_speed_button.h"
-#include "platform/label.h"
 #include "platform/panel.h"
 #include "platform/tool_bar.h"
 
@@ -10,7 +9,6 @@
 #include <memory>
 
 using platform::FlatSpeedButton;
-using platform::Label;
 using platform::Panel;
 using platform::ToolBar;
 
@@ -74,8 +72,6 @@ private slots:
     void flatButtonFrameFollowsMouse();
     void panelBevels_data();
     void panelBevels();
-    void labelFitsItsText_data();
-    void labelFitsItsText();
     void toolBarFollowsParentWidth();
 };
 
@@ -170,36 +166,6 @@ void TestFormLayer::panelBevels() {
     QCOMPARE(Diagonal(image, QPoint(0, 0), QPoint(1, 1), 3), fromTopLeft);
     QCOMPARE(Diagonal(image, QPoint(71, 29), QPoint(-1, -1), 3), fromBottomRight);
     QCOMPARE(image.pixelColor(36, 15), WindowColour);
-}
-
-void TestFormLayer::labelFitsItsText_data() {
-    QTest::addColumn<QString>("text");
-
-    QTest::newRow("one digit") << "1";
-    QTest::newRow("six digits") << "200000";
-    QTest::newRow("description") << "Päťdesiatkorunáčky:";
-}
-
-void TestFormLayer::labelFitsItsText() {
-    QFETCH(QString, text);
-
-    QWidget parent;
-    auto* label = new Label(&parent);
-    label->setGeometry(120, 32, 6, 13);
-    label->setText(QStringLiteral("0"));
-    const int zeroWidth = label->width();
-
-    label->setText(text);
-    QCOMPARE(label->pos(), QPoint(120, 32));
-    QCOMPARE(label->size(), label->sizeHint());
-    QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(text));
-    if (text.size() > 1) {
-        QVERIFY(label->width() > zeroWidth);
-    }
-
-    // The property route, as a form description takes it, fits as well.
-    label->setProperty("text", QStringLiteral("0"));
-    QCOMPARE(label->width(), zeroWidth);
 }
 
 void TestFormLayer::toolBarFollowsParentWidth() {
