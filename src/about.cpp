@@ -9,6 +9,9 @@ TAboutBox::TAboutBox(QWidget* parent) : platform::DialogForm(parent) {
     for (QLabel* label : {ProductName, Version, Copyright, Label1}) {
         label->adjustSize();
     }
+    // The program's icon, drawn once for the screen's pixel density (its
+    // "@2x" twin on a high-density screen): the box keeps its size.
+    ProgramIcon->setPixmap(windowIcon().pixmap(ProgramIcon->size(), devicePixelRatio()));
     setDefaultButton(SpeedButton1);
     // Nothing in the box takes the focus, so a screen reader reads the box
     // itself when it opens: its name and this description.

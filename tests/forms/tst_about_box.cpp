@@ -4,6 +4,7 @@
 #include "platform/spin_edit.h"
 #include "program_texts.h"
 
+#include <QLabel>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +22,7 @@ private slots:
     void designedGeometry_data();
     void designedGeometry();
     void titleBarButtons();
+    void programIconAtTheScreensDensity();
     void closedWhileTheMainWindowIsHiddenTheProgramRunsOn();
 
 private:
@@ -140,6 +142,20 @@ void TestAboutBox::titleBarButtons() {
     QVERIFY2(!flags.testFlag(Qt::WindowMaximizeButtonHint), "the about box has no maximise");
     QVERIFY2(!flags.testFlag(Qt::WindowContextHelpButtonHint), "the about box has no help");
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+}
+
+// Drawn for the screen's density: the "@2x" picture on a high-density screen
+// (QT_SCALE_FACTOR=2 runs this case there), pixel for pixel.
+void TestAboutBox::programIconAtTheScreensDensity() {
+    const TAboutBox* box = program.aboutBox();
+    const auto pixels = [](QImage image) {
+        image.setDevicePixelRatio(1);
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QString drawn = box->devicePixelRatio() > 1 ? ":/resources/program-icon@2x.png"
+                                                      : ":/resources/program-icon.png";
+    QCOMPARE(pixels(box->findChild<QLabel*>("ProgramIcon")->pixmap().toImage()),
+             pixels(QImage(drawn)));
 }
 
 // A compositor's minimise may leave the main window hidden while the box is
