@@ -6,6 +6,7 @@
 #include "platform/simple_message_box.h"
 
 #include <QStringList>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -15,6 +16,13 @@ constexpr QPoint DesignedPlace(202, 125);
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setupUi(this);
+    // The tool bar runs along the top of the form, across its whole width
+    // however wide the window is; the other controls keep their places.
+    auto* topEdge = new QVBoxLayout(FormContents);
+    topEdge->setContentsMargins(QMargins());
+    topEdge->setSpacing(0);
+    topEdge->addWidget(ToolBar1);
+    topEdge->addStretch();
     setWindowTitle(QString::fromUtf8(split::ProgramTitle));
     // Sizeable, with no maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -72,7 +72,7 @@ private slots:
     void flatButtonFrameFollowsMouse();
     void panelBevels_data();
     void panelBevels();
-    void toolBarFollowsParentWidth();
+    void toolBarEtchedAlongItsTop();
 };
 
 void TestFormLayer::flatButtonClicksWithoutTakingFocus() {
@@ -168,25 +168,16 @@ void TestFormLayer::panelBevels() {
     QCOMPARE(image.pixelColor(36, 15), WindowColour);
 }
 
-void TestFormLayer::toolBarFollowsParentWidth() {
-    QWidget parent;
-    parent.resize(443, 200);
-    auto* bar = new ToolBar(&parent);
-    bar->setGeometry(5, 0, 100, 9);
-    bar->setPalette(TestPalette());
-    parent.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&parent));
-    QCOMPARE(bar->geometry(), QRect(0, 0, 443, 9));
+void TestFormLayer::toolBarEtchedAlongItsTop() {
+    ToolBar bar;
+    bar.resize(300, 9);
+    bar.setPalette(TestPalette());
 
-    parent.resize(600, 200);
-    QCOMPARE(bar->geometry(), QRect(0, 0, 600, 9));
-    parent.resize(300, 250);
-    QCOMPARE(bar->geometry(), QRect(0, 0, 300, 9));
-
-    // The etched edge along the top: dark over light.
-    const QImage image = bar->grab().toImage();
-    QCOMPARE(image.pixelColor(150, 0), DarkColour);
-    QCOMPARE(image.pixelColor(150, 1), LightColour);
+    const QImage image = bar.grab().toImage();
+    for (const int x : {0, 150, 299}) {
+        QCOMPARE(image.pixelColor(x, 0), DarkColour);
+        QCOMPARE(image.pixelColor(x, 1), LightColour);
+    }
 }
 
 QTEST_MAIN(TestFormLayer)
