@@ -24,13 +24,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     // The button that Enter presses, as in the toolkit's own dialogs; it
     // need not take the focus for that.
     void setDefaultButton(QAbstractButton* button) { defaultButton_ = button; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QPointer<QAbstractButton> defaultButton_;
