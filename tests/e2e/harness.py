@@ -15,6 +15,7 @@ import re
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -159,6 +160,29 @@ def _read_line_from(fd, what, timeout=DEFAULT_WAIT):
     return data.decode().strip()
 
 
+class Shot:
+    """A picture of the X screen in xwd's format (a true-colour one, as
+    Xvfb's), read a pixel at a time."""
+
+    def __init__(self, data):
+        self.data = data
+        (header, _, _, _, self.width, self.height, _, order, _, _, _, bits, self.line, _,
+         *self.masks, _, _, colours) = struct.unpack(">20I", data[:80])
+        if bits not in (24, 32):
+            raise StepFailed(f"a screen of {bits} bits a pixel")
+        self.start, self.size = header + 12 * colours, bits // 8
+        self.order = "little" if order == 0 else "big"
+
+    def intensity(self, x, y):
+        """The pixel's luma, 0 to 255, as ImageMagick's (Rec. 709) has it;
+        beyond the screen's edge, the edge's, as in ImageMagick."""
+        x, y = min(max(x, 0), self.width - 1), min(max(y, 0), self.height - 1)
+        at = self.start + y * self.line + x * self.size
+        pixel = int.from_bytes(self.data[at:at + self.size], self.order)
+        red, green, blue = ((pixel & mask) * 255 // mask for mask in self.masks)
+        return int(0.212656 * red + 0.715158 * green + 0.072186 * blue)
+
+
 class Window:
     """A top-level window of the program as the desktop shows it: client (what
     the program draws in) and frame (with the decoration) are (x, y, width,
@@ -265,14 +289,15 @@ class Desktop:
     def stop(self):
         end_session(self.procs, self.home)
 
-    def run(self, argv, check=True, timeout=DEFAULT_WAIT, x=False):
-        """Runs a short client of the session (x: of the X server); its output."""
-        done = subprocess.run(argv, env=self.x_env if x else self.env,
+    def run(self, argv, check=True, timeout=DEFAULT_WAIT, x=False, data=None):
+        """Runs a short client of the session (x: of the X server); its output
+        as text, or as bytes where it is given data (bytes) to read."""
+        done = subprocess.run(argv, env=self.x_env if x else self.env, input=data,
                               capture_output=True, timeout=timeout)
         if check and done.returncode != 0:
             raise StepFailed(f"{' '.join(argv)} failed ({done.returncode}): "
                              f"{done.stderr.decode(errors='replace').strip()}")
-        return done.stdout.decode("utf-8", errors="replace")
+        return done.stdout if data is not None else done.stdout.decode("utf-8", errors="replace")
 
     def xdotool(self, *args):
         return self.run(["xdotool"] + [str(a) for a in args], x=True)
@@ -294,12 +319,18 @@ class Desktop:
         """Brings a minimised window back as a taskbar would."""
         self.xdotool("windowactivate", key)
 
+    def grab(self):
+        """The X screen now. xwd reads it in one request; ImageMagick's
+        import takes seconds over a nested compositor's window."""
+        return Shot(self.run(["xwd", "-root", "-silent"], x=True, data=b""))  # bytes out
+
     def screenshot(self, path, rect=None):
         """Saves the screen, or a rectangle of it, as PNG; returns its size."""
         crop = ["-crop", "{2}x{3}+{0}+{1}".format(*rect), "+repage"] if rect else []
-        self.run(["import", "-window", "root"] + crop + [path], x=True)
-        width, height = self.run(["identify", "-format", "%w %h", path]).split()
-        return int(width), int(height)
+        png = self.run(["convert", "xwd:-"] + crop + ["png:-"], data=self.grab().data)
+        with open(path, "wb") as file:
+            file.write(png)
+        return struct.unpack(">II", png[16:24])  # the PNG header's width and height
 
     def program_env(self):
         """The environment of the program under test."""
@@ -333,8 +364,8 @@ class X11Desktop(Desktop):
     def program_env(self):
         return dict(super().program_env(), QT_QPA_PLATFORM="xcb")
 
-    def run(self, argv, check=True, timeout=DEFAULT_WAIT, x=True):
-        return super().run(argv, check, timeout, x=True)
+    def run(self, argv, check=True, timeout=DEFAULT_WAIT, x=True, data=None):
+        return super().run(argv, check, timeout, True, data)
 
     def windows(self, pid):
         # xdotool says 1 when it finds none.
@@ -547,8 +578,7 @@ class WaylandDesktop(Desktop):
         # Each side of the cross, and nine points across it (give or take).
         probes = [(x + dx, y) for x, y in (bradient_button(f, "close") for f in frames)
                   for dx in (-11, 12, *range(-4, 5))]
-        levels = [int(v) for v in self.run(["convert", shot, "-format", " ".join(
-            f"%[fx:int(255*p{{{x},{y}}}.intensity)]" for x, y in probes), "info:"]).split()]
+        levels = [shot.intensity(x, y) for x, y in probes]
         return [f for n, f in enumerate(frames)
                 if min(levels[11 * n + 2:11 * n + 11]) + 30 < min(levels[11 * n:11 * n + 2])]
 
@@ -751,9 +781,8 @@ class MutterDesktop(WaylandDesktop):
         # A top level is the window it was before, or the newest of its size
         # (mutter names windows in turn), or the oldest left (one that mutter
         # keeps maximised though the program refused to grow).
-        frames, paired, shot = self.shown(), {}, os.path.join(self.home, "probe.png")
-        if tops:
-            self.screenshot(shot)
+        frames, paired = self.shown(), {}
+        shot = self.grab() if tops else None
         for test, sign in ((lambda n, node, size: n == self.names.get(node.path), 1),
                            (lambda n, node, size: frames[n][2:] == size, 1),
                            (lambda n, node, size: True, -1)):
@@ -828,8 +857,7 @@ class CageDesktop(WaylandDesktop):
             frames = [place + size for place in places]
             if self.checked.get(node.path) not in frames:
                 if shot is None:
-                    shot = os.path.join(self.home, "probe.png")
-                    self.screenshot(shot)
+                    shot = self.grab()
                 shown = self.showing_close_button(shot, frames)
                 if not shown:
                     continue  # not drawn yet, or not there
