@@ -46,7 +46,7 @@ class DesktopIdentity(unittest.TestCase):
         os.makedirs(cls.logs, exist_ok=True)
 
     def test_x11_window_class_is_the_startup_wm_class(self):
-        desktop = harness.X11Desktop(os.path.join(self.logs, "x11"))
+        desktop = harness.OpenboxDesktop(os.path.join(self.logs, "x11"))
         program = None
         try:
             desktop.start()

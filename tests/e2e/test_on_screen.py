@@ -42,7 +42,8 @@ class OnScreen(unittest.TestCase):
     logs = None
 
     def run_case(self, screen, scale, fits):
-        desktop = harness.X11Desktop(os.path.join(self.logs, f"{screen[0]}x{screen[1]}-{scale}"))
+        desktop = harness.OpenboxDesktop(
+            os.path.join(self.logs, f"{screen[0]}x{screen[1]}-{scale}"))
         desktop.screen = screen
         desktop.start()
         try:
@@ -92,7 +93,7 @@ class OnScreen(unittest.TestCase):
         """640×480 at scale 2 holds less than the form: the window fits the
         screen, the form scrolls, and the button is reached and clicked."""
         import test_kavlotrimesk as scenarios
-        desktop = harness.X11Desktop(os.path.join(self.logs, "640x480-2-split"))
+        desktop = harness.OpenboxDesktop(os.path.join(self.logs, "640x480-2-split"))
         desktop.screen, desktop.small = (640, 480), True
         desktop.start()
         run = None
