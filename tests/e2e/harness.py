@@ -804,10 +804,6 @@ class MutterDesktop(WaylandDesktop):
     program's windows in its accessibility tree (titles, keys, sizes)."""
 
     name, family, needs = "mutter", "wayland", ("mutter",)
-    # mutter 43 (Debian 12) now and then draws a dialog shown anew at the top
-    # left corner while it keeps the dialog, and the clicks on it, where its
-    # log says; a click on the dialog's button then lands on the main window.
-    default = False
     # mutter 48 adds each window's title in brackets after its name.
     _SAYS = re.compile(r"Constraining (W\d+)(?: \(.*\))? in move "
                        r"from .* to -?\d+,-?\d+ (\d+)x(\d+)$"
