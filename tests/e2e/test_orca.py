@@ -18,7 +18,9 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import StepFailed, text_of, wait_for  # noqa: E402
-from texts import BUTTON, FIELD, FIELD_ROLES, REJECTION  # noqa: E402
+from texts import (  # noqa: E402
+    ABOUT, ABOUT_LINES, BUTTON, C7389, DESCRIPTIONS, FIELD, FIELD_ROLES, NUMBER, REJECTION,
+    TITLE, TITLE_PREFIX)
 
 # Orca takes two presses of one key within half a second for a different
 # command; its commands are given slower than that.
@@ -27,12 +29,9 @@ ORCA_KEY_PAUSE = 0.7
 MOST_REVIEW_STEPS = 12
 
 # What must be heard: patterns, since Orca adds roles and pauses of its own.
-SPLIT_7389 = [r"číslo 7389",
-              r"Päťtisíckorunáčky: 1\b", r"Tisíckorunáčky: 2\b", r"Päťstokorunáčky: 0\b",
-              r"Dvestokorunáčky: 1\b", r"Stokorunáčky: 1\b", r"Päťdesiatkorunáčky: 1\b",
-              r"Dvadsaťkorunáčky: 1\b", r"Desaťkorunáčky: 1\b", r"Päťkorunáčky: 1\b",
-              r"Dvojkorunáčky: 2\b", r"Korunáčky: 0\b"]
-ABOUT_HEARD = [r"About", r"KavloTRIMESK", r"verzia 1\.0", r"© 2026 Autori programu KavloTRIMESK"]
+SPLIT_7389 = [re.escape(NUMBER + "7389")] + [
+    rf"{re.escape(description)} {count}\b" for description, count in zip(DESCRIPTIONS, C7389)]
+ABOUT_HEARD = [re.escape(text) for text in (ABOUT, *ABOUT_LINES)]
 
 
 class KeyLeaked(StepFailed):
@@ -149,7 +148,7 @@ class OrcaWalk(unittest.TestCase):
     def test_walk(self):
         key = self.desktop.key
         # Orca 43 names the field's role after its value, Orca 48 before it.
-        self.step("start", self.start, [r"KavloTRIMESK 1\.0",
+        self.step("start", self.start, [re.escape(TITLE),
                                         re.escape(FIELD) + r"(?: spin button)? 0\b"])
         self.step("flat review to the button, Orca's click",
                   lambda: self.split_by_orca("7389"), SPLIT_7389)
@@ -165,7 +164,7 @@ class OrcaWalk(unittest.TestCase):
         # Back in the main window: Orca 43 reads the field again, Orca 48
         # names the window, whose focus it already knew.
         self.step("Enter presses O.K.", lambda: key("Return"),
-                  [r"\b1000000001\b|^KavloTRIMESK 1\.0 - číslo 7389 frame$"])
+                  [rf"\b1000000001\b|^{re.escape(TITLE_PREFIX)}7389 frame$"])
         self.step("Ctrl+K", lambda: key("ctrl+k"), [])
         self.assertEqual(self.program.wait_exit(timeout=30), 0)
 
