@@ -64,6 +64,27 @@ def holds_for(what, read, accept, duration):
         time.sleep(0.1)
 
 
+def settles(what, read, accept, duration, timeout=DEFAULT_WAIT):
+    """Waits until accept(read()) has held on every look for `duration`
+    seconds on end; what comes and goes before does not count."""
+    since = []
+
+    def look():
+        try:
+            return read()
+        except Exception:
+            since.clear()
+            raise
+
+    def steady(seen):
+        if not accept(seen):
+            since.clear()
+            return False
+        since[:] = since or [time.monotonic()]
+        return time.monotonic() - since[0] >= duration
+    return wait_for(f"{what}, {duration:g} s on end", look, steady, timeout + duration)
+
+
 def end_process(proc, grace=5.0):
     """Ends a process started by Popen, by its PID: SIGTERM, then SIGKILL."""
     if proc is not None and proc.poll() is None:

@@ -787,14 +787,14 @@ class Run:
 
     def step_maximise_keeps_size(self, which):
         """Every maximise route of the desktop on the window: its size comes
-        back (the compositor may act before the program refuses) and stays."""
+        back and stays. The compositor may act before the program refuses,
+        and on a busy machine only after the first looks."""
         for route, act in self.routes("maximise", which):
             before = self.window(which)
             act(before)
-            what = f"the {which} to keep its size {before.size} after {route}"
-            wait_for(what, lambda: self.window(which).size, lambda size: size == before.size)
-            holds_for(what, lambda: self.window(which).size, lambda size: size == before.size,
-                      SETTLE)
+            harness.settles(f"the {which} to keep its size {before.size} after {route}",
+                            lambda: self.window(which).size, lambda size: size == before.size,
+                            SETTLE)
 
     def step_minimise_then_back(self, which):
         self.step_hide_then_back(which, "minimise")
