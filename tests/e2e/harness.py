@@ -1284,10 +1284,15 @@ class Program:
         return hits[0]
 
     def describe_tree(self):
-        """Role and name of every accessible, for a failure message."""
+        """Role and name of every accessible, and whether each window shows,
+        for a failure message."""
+        tops = {node.path for node in self.top_levels()}
+
         def line(node, top):
             try:
-                return f"  [{top}] {node.getRoleName()}: {node.name!r}"
+                shows = "" if node.path not in tops else (
+                    " (showing)" if has_state(node, "STATE_SHOWING") else " (hidden)")
+                return f"  [{top}] {node.getRoleName()}: {node.name!r}{shows}"
             except Exception as error:
                 return f"  [{top}] <{error}>"
         return "\n".join(line(node, top) for node, top in self.nodes())
