@@ -502,9 +502,13 @@ class FluxboxDesktop(X11Desktop):
     name, family, needs = "fluxbox", "x11", ("fluxbox", "fluxbox-remote")
 
     def window_manager(self):
-        # Its remote commands on, for the window menu's own.
-        return ["fluxbox", "-rc",
-                self.write(".fluxbox/init", "session.screen0.allowRemoteActions: true\n")]
+        # Its remote commands on, for the window menu's own. Its style's
+        # wallpaper off: fluxbox sets it through fbsetbg, which on a busy
+        # machine may fail with an xmessage that takes the keyboard.
+        overlay = self.write(".fluxbox/overlay", "background: none\n")
+        return ["fluxbox", "-rc", self.write(".fluxbox/init", (
+            "session.screen0.allowRemoteActions: true\n"
+            f"session.styleOverlay: {overlay}\n"))]
 
     def maximise_routes(self, window):
         # The window menu's Maximize command, on the focused window.
