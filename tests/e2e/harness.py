@@ -8,13 +8,14 @@ wait says what it saw last."""
 import argparse
 import contextlib
 import ctypes
-import functools
 import json
 import os
+import pwd
 import re
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -61,6 +62,27 @@ def holds_for(what, read, accept, duration):
         if not accept(seen := read()):
             raise StepFailed(f"{what} no longer held: saw {seen!r}")
         time.sleep(0.1)
+
+
+def settles(what, read, accept, duration, timeout=DEFAULT_WAIT):
+    """Waits until accept(read()) has held on every look for `duration`
+    seconds on end; what comes and goes before does not count."""
+    since = []
+
+    def look():
+        try:
+            return read()
+        except Exception:
+            since.clear()
+            raise
+
+    def steady(seen):
+        if not accept(seen):
+            since.clear()
+            return False
+        since[:] = since or [time.monotonic()]
+        return time.monotonic() - since[0] >= duration
+    return wait_for(f"{what}, {duration:g} s on end", look, steady, timeout + duration)
 
 
 def end_process(proc, grace=5.0):
@@ -159,6 +181,29 @@ def _read_line_from(fd, what, timeout=DEFAULT_WAIT):
     return data.decode().strip()
 
 
+class Shot:
+    """A picture of the X screen in xwd's format (a true-colour one, as
+    Xvfb's), read a pixel at a time."""
+
+    def __init__(self, data):
+        self.data = data
+        (header, _, _, _, self.width, self.height, _, order, _, _, _, bits, self.line, _,
+         *self.masks, _, _, colours) = struct.unpack(">20I", data[:80])
+        if bits not in (24, 32):
+            raise StepFailed(f"a screen of {bits} bits a pixel")
+        self.start, self.size = header + 12 * colours, bits // 8
+        self.order = "little" if order == 0 else "big"
+
+    def intensity(self, x, y):
+        """The pixel's luma, 0 to 255, as ImageMagick's (Rec. 709) has it;
+        beyond the screen's edge, the edge's, as in ImageMagick."""
+        x, y = min(max(x, 0), self.width - 1), min(max(y, 0), self.height - 1)
+        at = self.start + y * self.line + x * self.size
+        pixel = int.from_bytes(self.data[at:at + self.size], self.order)
+        red, green, blue = ((pixel & mask) * 255 // mask for mask in self.masks)
+        return int(0.212656 * red + 0.715158 * green + 0.072186 * blue)
+
+
 class Window:
     """A top-level window of the program as the desktop shows it: client (what
     the program draws in) and frame (with the decoration) are (x, y, width,
@@ -179,21 +224,58 @@ class Window:
         return self.client[2:]
 
 
+# Every desktop to run on, by name: each class below that has a name of its
+# own. CMake registers their checks from this (harness.py --list-desktops).
+DESKTOPS = {}
+REFERENCE = "openbox"  # where every scenario runs, and the other scripts
+
+
 class Desktop:
     """A private Xvfb and session bus, and in them what a subclass starts
     (start_shell). A subclass tells the program's visible windows (windows),
     closes one (close) and gives every way it offers a user to minimise or
     maximise one ({name: action(window)} from *_routes). With screen_reader
     the accessibility bus says that a screen reader runs, as with Orca, and
-    the program is not told to be accessible by any switch of its own."""
+    the program is not told to be accessible by any switch of its own.
 
-    name = "desktop"
+    A desktop to run on declares, in its own class: its name; its family
+    (the scenarios each family gets: "x11" and "wayland" for windowed
+    desktops, "kiosk", "tiling"); the programs it needs besides those of
+    its bases (an absolute path names a file); the script run on it and
+    that script's time limit in seconds on an idle two-core machine; the
+    user its shell runs as where this runs as root (None: root); whether
+    its check runs by default; its check's name, if not
+    e2e_kavlotrimesk_<name>."""
+
+    name = None
+    family = None
+    needs = ("Xvfb", "dbus-daemon", "gdbus", "xdotool", "xwininfo", "xprop", "xclip", "xwd",
+             "convert")
+    test_script = "test_kavlotrimesk.py"
+    time_limit = 300
+    user = None
+    default = True
     wayland = False
     screen = SCREEN
     below = 0  # X screen below the desktop's own
-    kiosk = False  # the main window fills the screen
-    tiling = False  # the main window fills its tile, whatever its size limits
     small = False  # a screen smaller than the form: the window takes what fits
+    key_delay, type_delay = 20, 40  # milliseconds between xdotool's keys
+
+    def __init_subclass__(cls, **kwargs):
+        super().__init_subclass__(**kwargs)
+        if "name" in cls.__dict__:
+            DESKTOPS[cls.name] = cls
+
+    @classmethod
+    def declaration(cls):
+        """What CMake reads of the desktop: the programs it needs beyond
+        every desktop's, and the check that runs on it."""
+        needs = [need for base in reversed(cls.__mro__) if base is not Desktop
+                 for need in base.__dict__.get("needs", ())]
+        return {"name": cls.name, "family": cls.family, "needs": list(dict.fromkeys(needs)),
+                "script": cls.test_script, "time_limit": cls.time_limit, "user": cls.user,
+                "default": cls.default,
+                "check": cls.__dict__.get("check") or f"e2e_kavlotrimesk_{cls.name}"}
 
     def __init__(self, log_dir, screen_reader=False):
         self.log_dir, self.screen_reader, self.procs = log_dir, screen_reader, []
@@ -205,6 +287,15 @@ class Desktop:
         return os.path.join(self.log_dir, name + ".log")
 
     def start(self):
+        """Starts the session; one that fails half way is ended again, so that
+        nothing of it stays behind."""
+        try:
+            return self._start()
+        except BaseException:
+            self.stop()
+            raise
+
+    def _start(self):
         become_subreaper()
         os.makedirs(self.log_dir, exist_ok=True)
         self.home = tempfile.mkdtemp(prefix=f"kavlo-e2e-{self.name}-")
@@ -220,11 +311,15 @@ class Desktop:
             env["DISPLAY"] = display
         self.env = self._start_bus(env)
         self.x_env = dict(self.env, DISPLAY=display)
-        self.start_shell()
         if self.screen_reader:
-            self.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
-                      "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Set",
-                      "org.a11y.Status", "IsEnabled", "<true>"])
+            # As a desktop does when its screen reader starts; the bus that
+            # answers is started on demand, so its first call may fail.
+            for prop in ("IsEnabled", "ScreenReaderEnabled"):
+                wait_for(f"org.a11y.Status {prop} set", lambda: self.run([
+                    "gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+                    "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Set",
+                    "org.a11y.Status", prop, "<true>"]), lambda said: True)
+        self.start_shell()
         # The accessibility client library reads the bus address of this
         # process, so it may be loaded only now.
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.env["DBUS_SESSION_BUS_ADDRESS"]
@@ -265,14 +360,15 @@ class Desktop:
     def stop(self):
         end_session(self.procs, self.home)
 
-    def run(self, argv, check=True, timeout=DEFAULT_WAIT, x=False):
-        """Runs a short client of the session (x: of the X server); its output."""
-        done = subprocess.run(argv, env=self.x_env if x else self.env,
+    def run(self, argv, check=True, timeout=DEFAULT_WAIT, x=False, data=None):
+        """Runs a short client of the session (x: of the X server); its output
+        as text, or as bytes where it is given data (bytes) to read."""
+        done = subprocess.run(argv, env=self.x_env if x else self.env, input=data,
                               capture_output=True, timeout=timeout)
         if check and done.returncode != 0:
             raise StepFailed(f"{' '.join(argv)} failed ({done.returncode}): "
                              f"{done.stderr.decode(errors='replace').strip()}")
-        return done.stdout.decode("utf-8", errors="replace")
+        return done.stdout if data is not None else done.stdout.decode("utf-8", errors="replace")
 
     def xdotool(self, *args):
         return self.run(["xdotool"] + [str(a) for a in args], x=True)
@@ -281,10 +377,10 @@ class Desktop:
         self.xdotool("mousemove", x, y, "click", "--repeat", repeat, "--delay", 80, button)
 
     def key(self, *keys):
-        self.xdotool("key", "--delay", 20, *keys)
+        self.xdotool("key", "--delay", self.key_delay, *keys)
 
     def type(self, text):
-        self.xdotool("type", "--delay", 40, "--", text)
+        self.xdotool("type", "--delay", self.type_delay, "--", text)
 
     def focus(self, window, spot):
         """Gives the window the keyboard: a click at spot of its client area."""
@@ -294,12 +390,18 @@ class Desktop:
         """Brings a minimised window back as a taskbar would."""
         self.xdotool("windowactivate", key)
 
+    def grab(self):
+        """The X screen now. xwd reads it in one request; ImageMagick's
+        import takes seconds over a nested compositor's window."""
+        return Shot(self.run(["xwd", "-root", "-silent"], x=True, data=b""))  # bytes out
+
     def screenshot(self, path, rect=None):
         """Saves the screen, or a rectangle of it, as PNG; returns its size."""
         crop = ["-crop", "{2}x{3}+{0}+{1}".format(*rect), "+repage"] if rect else []
-        self.run(["import", "-window", "root"] + crop + [path], x=True)
-        width, height = self.run(["identify", "-format", "%w %h", path]).split()
-        return int(width), int(height)
+        png = self.run(["convert", "xwd:-"] + crop + ["png:-"], data=self.grab().data)
+        with open(path, "wb") as file:
+            file.write(png)
+        return struct.unpack(">II", png[16:24])  # the PNG header's width and height
 
     def program_env(self):
         """The environment of the program under test."""
@@ -310,19 +412,11 @@ class Desktop:
 
 
 class X11Desktop(Desktop):
-    """An X11 window manager on the Xvfb; the program is an X client."""
+    """An X11 window manager on the Xvfb; the program is an X client. A
+    subclass gives the window manager's command line (window_manager)."""
 
-    def __init__(self, log_dir, window_manager="openbox", screen_reader=False):
-        super().__init__(log_dir, screen_reader)
-        self.name = window_manager
-
-    def window_manager(self):
-        """The window manager's command line."""
-        return {"openbox": ["openbox", "--sm-disable"],
-                "metacity": ["metacity", "--sm-disable", "--no-composite"]}.get(self.name) or [
-            # fluxbox, with its remote commands on, for the window menu's own
-            "fluxbox", "-rc",
-            self.write(".fluxbox/init", "session.screen0.allowRemoteActions: true\n")]
+    needs = ("wmctrl",)
+    title_maximises = False  # a double click on a title bar maximises
 
     def start_shell(self):
         self.start_process(self.name, self.window_manager(), self.x_env)
@@ -333,8 +427,8 @@ class X11Desktop(Desktop):
     def program_env(self):
         return dict(super().program_env(), QT_QPA_PLATFORM="xcb")
 
-    def run(self, argv, check=True, timeout=DEFAULT_WAIT, x=True):
-        return super().run(argv, check, timeout, x=True)
+    def run(self, argv, check=True, timeout=DEFAULT_WAIT, x=True, data=None):
+        return super().run(argv, check, timeout, True, data)
 
     def windows(self, pid):
         # xdotool says 1 when it finds none.
@@ -382,14 +476,44 @@ class X11Desktop(Desktop):
         # A pager's or taskbar menu's request: a _NET_WM_STATE client message.
         routes = {"_NET_WM_STATE": lambda w: self.run(
             ["wmctrl", "-i", "-r", hex(w.key), "-b", "add,maximized_vert,maximized_horz"])}
-        if self.name in ("openbox", "metacity"):
+        if self.title_maximises:
             routes["title double-click"] = lambda w: self.click(
                 w.frame[0] + w.frame[2] // 3, (w.frame[1] + w.client[1]) // 2, repeat=2)
-        if self.name == "fluxbox":
-            # The window menu's Maximize command, on the focused window.
-            routes["window menu"] = lambda w: (
-                self.focus(w, None), self.run(["fluxbox-remote", "Maximize"]))
         return routes
+
+
+class OpenboxDesktop(X11Desktop):
+    name, family, needs, check = "openbox", "x11", ("openbox",), "e2e_kavlotrimesk"
+    title_maximises = True
+
+    def window_manager(self):
+        return ["openbox", "--sm-disable"]
+
+
+class MetacityDesktop(X11Desktop):
+    name, family, needs = "metacity", "x11", ("metacity",)
+    title_maximises = True
+
+    def window_manager(self):
+        return ["metacity", "--sm-disable", "--no-composite"]
+
+
+class FluxboxDesktop(X11Desktop):
+    name, family, needs = "fluxbox", "x11", ("fluxbox", "fluxbox-remote")
+
+    def window_manager(self):
+        # Its remote commands on, for the window menu's own. Its style's
+        # wallpaper off: fluxbox sets it through fbsetbg, which on a busy
+        # machine may fail with an xmessage that takes the keyboard.
+        overlay = self.write(".fluxbox/overlay", "background: none\n")
+        return ["fluxbox", "-rc", self.write(".fluxbox/init", (
+            "session.screen0.allowRemoteActions: true\n"
+            f"session.styleOverlay: {overlay}\n"))]
+
+    def maximise_routes(self, window):
+        # The window menu's Maximize command, on the focused window.
+        return dict(super().maximise_routes(window), **{"window menu": lambda w: (
+            self.focus(w, None), self.run(["fluxbox-remote", "Maximize"]))})
 
 
 def tree_nodes(tree):
@@ -421,8 +545,6 @@ class Tiling:
     window; no maximise, but fullscreen; a close (kill) that asks the
     program to close the window."""
 
-    tiling = True
-
     def close(self, window):
         self.command(window, "kill")
 
@@ -441,8 +563,7 @@ class I3Desktop(Tiling, X11Desktop):
     as on the other X11 window managers, and the tile each should fill from
     i3's layout tree."""
 
-    def __init__(self, log_dir, screen_reader=False):
-        super().__init__(log_dir, "i3", screen_reader)
+    name, family, needs = "i3", "tiling", ("i3", "i3-msg", "xlogo")
 
     def window_manager(self):
         # No bar, and a valid file, so that no i3-nagbar opens either;
@@ -541,14 +662,31 @@ class WaylandDesktop(Desktop):
     def close(self, window):
         self._press("close")(window)
 
+    def wlroots_session(self, name):
+        """A runtime folder of its own for a wlroots compositor, the command
+        prefix that runs it as the desktop's user where this runs as root,
+        and its environment: wlroots' X11 back end, whose output is 1024×768,
+        the screen here."""
+        runtime = os.path.join(self.home, name)
+        os.mkdir(runtime, 0o700)
+        drop = []
+        if self.user is not None and os.geteuid() == 0:
+            user = pwd.getpwnam(self.user)
+            drop = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}",
+                    "--clear-groups"]
+            os.chown(runtime, user.pw_uid, user.pw_gid)
+            os.chmod(self.home, 0o711)  # for the compositor to reach its files
+        return runtime, drop, dict(
+            PATH=self.env["PATH"], HOME=runtime, XDG_RUNTIME_DIR=runtime,
+            DISPLAY=self.x_env["DISPLAY"], WLR_BACKENDS="x11", WLR_RENDERER="pixman")
+
     def showing_close_button(self, shot, frames):
         """Those frames (x, y, width, height) at which the screenshot shows
         Qt's title-bar close button: a cross darker than both its sides."""
         # Each side of the cross, and nine points across it (give or take).
         probes = [(x + dx, y) for x, y in (bradient_button(f, "close") for f in frames)
                   for dx in (-11, 12, *range(-4, 5))]
-        levels = [int(v) for v in self.run(["convert", shot, "-format", " ".join(
-            f"%[fx:int(255*p{{{x},{y}}}.intensity)]" for x, y in probes), "info:"]).split()]
+        levels = [shot.intensity(x, y) for x, y in probes]
         return [f for n, f in enumerate(frames)
                 if min(levels[11 * n + 2:11 * n + 11]) + 30 < min(levels[11 * n:11 * n + 2])]
 
@@ -557,7 +695,7 @@ class WestonDesktop(WaylandDesktop):
     """weston (its X11 back end). Its windows are read from its scene graph,
     which only a weston started with --debug gives out."""
 
-    name = "weston"
+    name, family, needs = "weston", "wayland", ("weston", "weston-debug")
 
     def start_compositor(self):
         # No input method: weston's own would put an on-screen keyboard over
@@ -599,7 +737,8 @@ class KWinDesktop(WaylandDesktop):
     scripting interface on the session bus; a script's print() goes to
     KWin's log, where the reply is read back."""
 
-    name = "kwin"
+    name, family, needs = "kwin", "wayland", ("kwin_wayland",)
+    time_limit = 600  # each look at the windows is a KWin script
     scripts = 0  # scripts run so far
 
     def start_compositor(self):
@@ -689,7 +828,7 @@ class MutterDesktop(WaylandDesktop):
     shows, hides (minimises) or forgets one. Those are matched with the
     program's windows in its accessibility tree (titles, keys, sizes)."""
 
-    name = "mutter"
+    name, family, needs = "mutter", "wayland", ("mutter",)
     # mutter 48 adds each window's title in brackets after its name.
     _SAYS = re.compile(r"Constraining (W\d+)(?: \(.*\))? in move "
                        r"from .* to -?\d+,-?\d+ (\d+)x(\d+)$"
@@ -751,9 +890,8 @@ class MutterDesktop(WaylandDesktop):
         # A top level is the window it was before, or the newest of its size
         # (mutter names windows in turn), or the oldest left (one that mutter
         # keeps maximised though the program refused to grow).
-        frames, paired, shot = self.shown(), {}, os.path.join(self.home, "probe.png")
-        if tops:
-            self.screenshot(shot)
+        frames, paired = self.shown(), {}
+        shot = self.grab() if tops else None
         for test, sign in ((lambda n, node, size: n == self.names.get(node.path), 1),
                            (lambda n, node, size: frames[n][2:] == size, 1),
                            (lambda n, node, size: True, -1)):
@@ -785,22 +923,11 @@ class CageDesktop(WaylandDesktop):
     where that rule puts them, each place checked against a screenshot. A
     kiosk offers no minimise or maximise."""
 
-    name = "cage"
-    kiosk = True
-    nobody = 65534  # cage refuses to run as root; root runs it as nobody:nogroup
+    name, family, needs = "cage", "kiosk", ("cage",)
+    user = "nobody"  # cage refuses to run as root
 
     def start_compositor(self):
-        runtime = os.path.join(self.home, "cage")
-        os.mkdir(runtime, 0o700)
-        drop = []
-        if os.geteuid() == 0:
-            drop = ["setpriv", f"--reuid={self.nobody}", f"--regid={self.nobody}",
-                    "--clear-groups"]
-            os.chown(runtime, self.nobody, self.nobody)
-            os.chmod(self.home, 0o711)  # for cage to reach it
-        # wlroots' X11 back end opens an output of 1024×768, the screen here.
-        env = dict(PATH=self.env["PATH"], HOME=runtime, XDG_RUNTIME_DIR=runtime,
-                   DISPLAY=self.x_env["DISPLAY"], WLR_BACKENDS="x11", WLR_RENDERER="pixman")
+        _, drop, env = self.wlroots_session("cage")
         # cage ends with its application: one that says where cage's socket
         # is (the program connects to it by its path) and waits.
         self.socket = self._start_telling("cage", drop + [
@@ -828,8 +955,7 @@ class CageDesktop(WaylandDesktop):
             frames = [place + size for place in places]
             if self.checked.get(node.path) not in frames:
                 if shot is None:
-                    shot = os.path.join(self.home, "probe.png")
-                    self.screenshot(shot)
+                    shot = self.grab()
                 shown = self.showing_close_button(shot, frames)
                 if not shown:
                     continue  # not drawn yet, or not there
@@ -852,22 +978,13 @@ class SwayDesktop(Tiling, WaylandDesktop):
     which sway 1.7 does not say the program took. A window in sway's
     scratchpad (its way to hide one) is not visible."""
 
-    name = "sway"
-    nobody = CageDesktop.nobody  # sway refuses to run as root
+    name, family, needs = "sway", "tiling", ("sway", "swaymsg", "weston-flower")
+    user = "nobody"  # sway refuses to run as root
 
     def start_compositor(self):
-        runtime = os.path.join(self.home, "sway")
-        os.mkdir(runtime, 0o700)
-        self.drop = []
-        if os.geteuid() == 0:
-            self.drop = ["setpriv", f"--reuid={self.nobody}", f"--regid={self.nobody}",
-                         "--clear-groups"]
-            os.chown(runtime, self.nobody, self.nobody)
-            os.chmod(self.home, 0o711)  # for sway to read its configuration
+        runtime, self.drop, env = self.wlroots_session("sway")
         # No bar, no X11 clients, no background program.
         config = self.write("sway.conf", TILING_CONFIG + "xwayland disable\n")
-        env = dict(PATH=self.env["PATH"], HOME=runtime, XDG_RUNTIME_DIR=runtime,
-                   DISPLAY=self.x_env["DISPLAY"], WLR_BACKENDS="x11", WLR_RENDERER="pixman")
         self.start_process("sway", self.drop + ["sway", "--config", config], env)
 
         def sockets():
@@ -939,10 +1056,143 @@ def _application(pid):
     return None
 
 
-DESKTOPS = {"weston": WestonDesktop, "kwin": KWinDesktop, "mutter": MutterDesktop,
-            "cage": CageDesktop, "i3": I3Desktop, "sway": SwayDesktop, **{
-    wm: functools.partial(X11Desktop, window_manager=wm) for wm in ("openbox", "metacity",
-                                                                    "fluxbox")}}
+# A record of Orca's speech log: the text, then maybe the voice and its
+# settings (Orca 48 writes them as a nested dict).
+UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\w+)?(?: ?\{.*\})?", re.S)
+
+SPEECHD_CONF = """\
+LogLevel 3
+LogDir "{log_dir}"
+AudioOutputMethod "alsa"
+AudioALSADevice "null"
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+DefaultModule espeak-ng
+DefaultLanguage "sk"
+"""
+
+# Loaded by Orca at start from its settings folder: every utterance goes to
+# a file as well, one a record. Orca up to 46 (Debian 12) logs each to its
+# "speech" logger; later ones (Debian 13) hand it only to their debug
+# printer, which is called whatever the debug level.
+ORCA_CUSTOMISATION = """\
+import logging
+from orca import debug as _debug, speech as _speech
+_handler = logging.FileHandler({path!r}, encoding="utf-8")
+_handler.setFormatter(logging.Formatter("%(message)s\\x1e"))
+if hasattr(_speech, "log"):
+    logging.getLogger("speech").addHandler(_handler)
+else:
+    _said = logging.getLogger("kavlo.speech")
+    _said.propagate = False
+    _said.setLevel(logging.INFO)
+    _said.addHandler(_handler)
+
+    def _hearing(printer, first):
+        def hear(level, what, *rest, **named):
+            text = first(what)
+            if isinstance(text, str) and text.startswith("SPEECH OUTPUT: "):
+                _said.info(text)
+            return printer(level, what, *rest, **named)
+        return hear
+
+    _debug.print_message = _hearing(_debug.print_message, lambda text: text)
+    _debug.print_tokens = _hearing(_debug.print_tokens, lambda tokens: tokens[0] if tokens else None)
+"""
+
+ORCA_SETTINGS = """\
+{
+    "general": {
+        "enableBraille": false,
+        "enableBrailleMonitor": false,
+        "enableSound": false,
+        "enableSpeech": true,
+        "speechServerFactory": "orca.speechdispatcherfactory",
+        "speechServerInfo": ["Default Synthesizer", "default"],
+        "showMainWindow": false,
+        "onlySpeakDisplayedText": false,
+        "keyboardLayout": 1,
+        "orcaModifierKeys": ["Insert", "KP_Insert"],
+        "firstStart": false
+    },
+    "pronunciations": {},
+    "keybindings": {},
+    "profiles": {
+        "default": {
+            "profile": ["Default", "default"],
+            "pronunciations": {},
+            "keybindings": {}
+        }
+    }
+}
+"""
+
+
+
+class OrcaDesktop(OpenboxDesktop):
+    """openbox with the Orca screen reader, as a blind user has it:
+    speech-dispatcher speaks through espeak-ng into ALSA's null device, and
+    Orca, with a settings folder of its own, writes every utterance to a file
+    as well (utterances). The program finds the accessibility bus on its
+    own, as on a user's desktop."""
+
+    name, check, test_script, time_limit = "orca", "e2e_orca", "test_orca.py", 240
+    needs = ("orca", "speech-dispatcher", "espeak-ng",
+             "/usr/lib/speech-dispatcher-modules/sd_espeak-ng")
+    screen = (1024, 768)
+    # Orca takes two presses of one key within half a second for another
+    # command; it reads what it is given at its own pace.
+    key_delay = type_delay = 60
+    wait = 30.0  # seconds; Orca and speech start slowly on a loaded machine
+
+    def __init__(self, log_dir, screen_reader=True):
+        super().__init__(log_dir, screen_reader=True)  # whatever it is asked
+        self.speech_log = os.path.join(log_dir, "speech.txt")
+
+    def start_shell(self):
+        super().start_shell()
+        config = self.write("config/speech-dispatcher/speechd.conf",
+                            SPEECHD_CONF.format(log_dir=self.log_dir))
+        modules = os.path.join(os.path.dirname(config), "modules")
+        os.mkdir(modules)
+        os.symlink("/etc/speech-dispatcher/modules/espeak-ng.conf",
+                   os.path.join(modules, "espeak-ng.conf"))
+        self.start_process("speech-dispatcher", [
+            "speech-dispatcher", "--run-single", "--timeout", "0",
+            "--config-dir", os.path.dirname(config)])
+        socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
+        wait_for("speech-dispatcher's socket", lambda: os.path.exists(socket), bool,
+                 timeout=self.wait)
+        open(self.speech_log, "w").close()
+        self.write("orca/orca-customizations.py", ORCA_CUSTOMISATION.format(path=self.speech_log))
+        prefs = os.path.dirname(self.write("orca/user-settings.conf", ORCA_SETTINGS))
+        # No --replace: that would end every Orca of this user, not only ours.
+        self.start_process("orca", ["orca", "--user-prefs", prefs])
+        orca = self.procs[-1]
+
+        def said():
+            if orca.poll() is not None:
+                raise Hopeless(f"Orca ended with status {orca.returncode} before it spoke "
+                               "(it does so while another Orca of this user runs)")
+            return self.utterances()
+        wait_for("Orca to speak", said, bool, timeout=self.wait)
+
+    def orca_key(self, key):
+        """The Orca modifier (Insert) held with key."""
+        self.xdotool("keydown", "Insert", "key", key, "keyup", "Insert")
+
+    def utterances(self):
+        """Everything Orca has said so far, one string an utterance."""
+        with open(self.speech_log, encoding="utf-8", errors="replace") as log:
+            records = log.read().split("\x1e")
+        return [match[1] for match in (UTTERANCE.fullmatch(record.strip("\n"))
+                                       for record in records) if match]
+
+    def mark(self):
+        """Where the next step's hearing starts."""
+        return len(self.utterances())
+
+    def heard_since(self, mark):
+        return self.utterances()[mark:]
 
 
 class Program:
@@ -1038,10 +1288,15 @@ class Program:
         return hits[0]
 
     def describe_tree(self):
-        """Role and name of every accessible, for a failure message."""
+        """Role and name of every accessible, and whether each window shows,
+        for a failure message."""
+        tops = {node.path for node in self.top_levels()}
+
         def line(node, top):
             try:
-                return f"  [{top}] {node.getRoleName()}: {node.name!r}"
+                shows = "" if node.path not in tops else (
+                    " (showing)" if has_state(node, "STATE_SHOWING") else " (hidden)")
+                return f"  [{top}] {node.getRoleName()}: {node.name!r}{shows}"
             except Exception as error:
                 return f"  [{top}] <{error}>"
         return "\n".join(line(node, top) for node, top in self.nodes())
@@ -1080,17 +1335,21 @@ def has_state(node, name):
     return node.getState().contains(getattr(pyatspi, name))
 
 
-def script_arguments(description):
+def script_arguments(description, desktop=REFERENCE, more=()):
     """What every end-to-end script is given (the built program, where its
-    screenshots and logs go), and the arguments left for unittest."""
+    screenshots and logs go, the desktop, by default `desktop`, and the
+    options of `more`: (option, help) each), and the arguments left for
+    unittest."""
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--program", required=True, help="the built program")
     parser.add_argument("--screenshots", required=True, help="where PNGs and logs go")
-    parser.add_argument("--desktop", default="openbox", choices=sorted(DESKTOPS),
+    parser.add_argument("--desktop", default=desktop, choices=sorted(DESKTOPS),
                         help="the window manager or compositor to run on")
     parser.add_argument("--screen-reader", action="store_true",
                         help="tell the program through the accessibility bus, as a "
                              "screen reader's desktop does, instead of by its own switch")
+    for option, text in more:
+        parser.add_argument(option, required=True, help=text)
     args, rest = parser.parse_known_args()
     if not os.access(args.program, os.X_OK):
         parser.error(f"not an executable: {args.program}")
@@ -1099,8 +1358,8 @@ def script_arguments(description):
     return args, rest
 
 
-def make_desktop(args):
-    return DESKTOPS[args.desktop](os.path.join(args.screenshots, "logs"),
+def make_desktop(args, logs="logs"):
+    return DESKTOPS[args.desktop](os.path.join(args.screenshots, logs),
                                   screen_reader=args.screen_reader)
 
 
@@ -1113,3 +1372,15 @@ def run_tests(module_name, rest):
     warnings.filterwarnings("ignore", category=ImportWarning)
     unittest.main(module=sys.modules[module_name], argv=[sys.argv[0]] + rest,
                   verbosity=2, warnings=False)
+
+
+if __name__ == "__main__":
+    # What CMake registers: every desktop's declaration, and what all need.
+    parser = argparse.ArgumentParser(description="The desktops the end-to-end tests run on.")
+    parser.add_argument("--list-desktops", action="store_true", required=True,
+                        help="print them as JSON")
+    parser.parse_args()
+    json.dump({"needs": Desktop.needs, "reference": REFERENCE,
+               "desktops": [desktop.declaration() for desktop in DESKTOPS.values()]},
+              sys.stdout, indent=1, ensure_ascii=False)
+    print()

@@ -4,16 +4,13 @@ use to find its desktop entry (icon and name in the dock and task switcher):
 on Wayland the app id must be the desktop entry's id, on X11 the window class
 must be the entry's StartupWMClass, whatever file name the program has.
 
-    test_desktop_identity.py --program build/src/kavlotrimesk --desktop-file FILE --logs DIR
+    test_desktop_identity.py --program build/src/kavlotrimesk --desktop-file FILE --screenshots DIR
 """
 
-import argparse
 import configparser
 import os
 import re
 import shutil
-import signal
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -43,10 +40,9 @@ class DesktopIdentity(unittest.TestCase):
         entry.read(cls.desktop_file, encoding="utf-8")
         cls.desktop_id = os.path.basename(cls.desktop_file).removesuffix(".desktop")
         cls.wm_class = entry["Desktop Entry"]["StartupWMClass"]
-        os.makedirs(cls.logs, exist_ok=True)
 
     def test_x11_window_class_is_the_startup_wm_class(self):
-        desktop = harness.X11Desktop(os.path.join(self.logs, "x11"))
+        desktop = harness.OpenboxDesktop(os.path.join(self.logs, "x11"))
         program = None
         try:
             desktop.start()
@@ -93,27 +89,17 @@ class DesktopIdentity(unittest.TestCase):
             self.assertEqual(set(ids), {self.desktop_id})
         finally:
             for proc in (program, weston):
-                if proc is not None and proc.poll() is None:
-                    os.kill(proc.pid, signal.SIGTERM)
-                    try:
-                        proc.wait(timeout=5)
-                    except subprocess.TimeoutExpired:
-                        os.kill(proc.pid, signal.SIGKILL)
-                        proc.wait()
+                harness.end_process(proc)
             shutil.rmtree(runtime, ignore_errors=True)
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--program", required=True, help="the built program")
-    parser.add_argument("--desktop-file", required=True, help="the program's desktop entry")
-    parser.add_argument("--logs", required=True, help="where the logs go")
-    args, rest = parser.parse_known_args()
-    DesktopIdentity.program_path = os.path.abspath(args.program)
+    args, rest = harness.script_arguments(__doc__.split("\n\n")[0], more=[
+        ("--desktop-file", "the program's desktop entry")])
+    DesktopIdentity.program_path, DesktopIdentity.logs = args.program, args.screenshots
     DesktopIdentity.desktop_file = os.path.abspath(args.desktop_file)
-    DesktopIdentity.logs = os.path.abspath(args.logs)
     harness.become_subreaper()
-    unittest.main(module=sys.modules[__name__], argv=[sys.argv[0]] + rest, verbosity=2)
+    harness.run_tests(__name__, rest)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@ X input and read through its windows and the accessibility tree, as a user
 and a screen reader see it.
 
     test_kavlotrimesk.py --program build/src/kavlotrimesk --screenshots DIR
-                         [--desktop openbox|metacity|fluxbox|i3|weston|kwin|mutter|cage|sway]
+                         [--desktop NAME, of harness.py --list-desktops]
                          [--screen-reader] [unittest options]
 
 Each scenario is a row of the table SCENARIOS: a name, a list of steps run
@@ -28,16 +28,28 @@ from texts import (  # noqa: E402
     C7389, CLIENT_SIZE, DESCRIPTIONS, FIELD, FIELD_RECT, FIELD_ROLES, FOCUS_SPOT, LABEL,
     MAIN_PLACE, MENU_BAR, PUSH_BUTTON, REJECTION, TITLE, TITLE_PREFIX, ZERO, centre)
 
+
+def desktops(which):
+    """The names of the desktops the scenarios run on that which(class) picks."""
+    return {name for name, desktop in harness.DESKTOPS.items()
+            if desktop.test_script == os.path.basename(__file__) and which(desktop)}
+
+
+def family(name):
+    return desktops(lambda desktop: desktop.family == name)
+
+
 EVERYWHERE = None
-X11 = {"openbox", "metacity", "fluxbox"}
-OPENBOX = {"openbox"}
-WAYLAND = {"weston", "kwin", "mutter"}
-KIOSK = {"cage"}  # the main window fills the output; no minimise or maximise
+REFERENCE = {harness.REFERENCE}  # every scenario runs there
+X11 = family("x11")  # windowed X11 window managers
+WAYLAND = family("wayland")  # windowed Wayland compositors
+KIOSK = family("kiosk")  # the main window fills the output; no minimise or maximise
 # The main window fills its tile, whatever its size limits; dialogs float.
 # No minimise (a scratchpad hides a window) and no maximise (fullscreen).
-TILING = {"i3", "sway"}
+TILING = family("tiling")
 WINDOWED = X11 | WAYLAND
-X11_ALL = X11 | {"i3"}  # every X11 window manager
+X11_ALL = desktops(lambda desktop: not desktop.wayland)  # every X11 window manager
+NATIVE_WAYLAND = desktops(lambda desktop: desktop.wayland)
 # How long a window must keep its size after a maximise request: the
 # window manager's answer and the program's come within a few event loop
 # turns, which a loaded machine may stretch.
@@ -102,8 +114,8 @@ SCENARIOS = [
     ], EVERYWHERE),
     # A tiling window manager decides where the main window goes and its
     # size: neither the designed place nor the designed size is left there.
-    ("main_window_placed", [("main_window_placed",)], OPENBOX),
-    ("native_wayland", [("native_wayland",)], WAYLAND | KIOSK | {"sway"}),
+    ("main_window_placed", [("main_window_placed",)], REFERENCE),
+    ("native_wayland", [("native_wayland",)], NATIVE_WAYLAND),
     # A kiosk keeps the main window maximised over its output: the window
     # takes that size, with the whole form in it, and works there.
     ("main_window_fills_the_output", [
@@ -151,7 +163,7 @@ SCENARIOS = [
         ("click_split",),
         ("shows", dict(title=TITLE_PREFIX + "1000000000",
                        counts=(200000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0))),
-    ], OPENBOX),
+    ], REFERENCE),
     ("out_of_range_is_refused_in_a_modal_box", [
         *split("7389", C7389),
         *refuse("1000000001"),
@@ -180,7 +192,7 @@ SCENARIOS = [
         ("type", "388"),
         ("accessible_press_splits",),
         ("shows", dict(title=TITLE_PREFIX + "388", counts=C388, field="388")),
-    ], {"openbox", "weston"}),
+    ], REFERENCE | {"weston"}),
     ("dialogs_report_themselves_modal", [
         *split("7389", C7389),
         *refuse("-5"),
@@ -190,7 +202,7 @@ SCENARIOS = [
         ("about_shown", None),
         ("dialog_modal", "about"),
         ("click_about_ok",),
-    ], {"openbox", "weston"}),
+    ], REFERENCE | {"weston"}),
     # Dictation tools, on-screen keyboards and test tools write the field
     # through its editable text on the accessibility bus, as a paste would.
     ("field_written_through_the_accessibility_bus", [
@@ -199,21 +211,21 @@ SCENARIOS = [
         ("shows", dict(title=TITLE, counts=ZERO, field="7389")),
         ("click_split",),
         ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="7389")),
-    ], OPENBOX),
+    ], REFERENCE),
     ("enter_changes_nothing", [
         *split("7389", C7389),
         ("type", "100"),
         ("key", "Return"),
         ("input_settled",),
         ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="100")),
-    ], OPENBOX),
+    ], REFERENCE),
     ("up_steps_the_field_and_splits_nothing", [
         ("type", "41"),
         ("key", "Up"),
         ("shows", dict(field="42")),
         ("input_settled",),
         ("shows", dict(title=TITLE, counts=ZERO, field="42")),
-    ], OPENBOX),
+    ], REFERENCE),
     # A middle click pastes the X selection where it clicks, whole, and as a
     # step that leaves nothing to undo: the undo history of a long paste
     # would keep a copy of every character. BackSpace after Ctrl+Z shows
@@ -228,7 +240,7 @@ SCENARIOS = [
         ("key", "ctrl+z"),
         ("key", "BackSpace"),
         ("field_holds", 40001, "4"),
-    ], OPENBOX),
+    ], REFERENCE),
     ("about_box", [
         *split("7389", C7389),
         ("key", "ctrl+a"),
@@ -244,7 +256,7 @@ SCENARIOS = [
         ("about_shown", "where_left"),
         ("close", "about"),
         ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="7389")),
-    ], OPENBOX),
+    ], REFERENCE),
     ("about_box_opens_and_closes", [
         *split("7389", C7389),
         ("key", "ctrl+a"),
@@ -256,7 +268,7 @@ SCENARIOS = [
         ("close", "about"),
         ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389, field="7389")),
         ("stderr_clean",),
-    ], WINDOWED - OPENBOX | TILING),
+    ], WINDOWED - REFERENCE | TILING),
     # No window has a maximise in its design: none changes size by any
     # maximise route of the desktop. A tiling desktop has no maximise, and
     # its fullscreen is the user's own choice for any window.
@@ -334,7 +346,7 @@ SCENARIOS = [
     ("split_at_scale_2", [
         *split("7389", C7389),
         ("screenshot", "main", "main-7389-scale2.png"),
-    ], OPENBOX, 2),
+    ], REFERENCE, 2),
 ]
 
 
@@ -373,12 +385,13 @@ class Run:
         main = self.window("main")
         x, y, w, h = main.client
         # The form at the top left of a window of the size it is given.
-        if self.desktop.kiosk and (w, h) != self.output_client()[2:]:
+        family = self.desktop.family
+        if family == "kiosk" and (w, h) != self.output_client()[2:]:
             raise StepFailed(f"main window is {w}×{h}; expected it to fill the output")
-        if self.desktop.tiling and main.client != main.props["tile"]:
+        if family == "tiling" and main.client != main.props["tile"]:
             raise StepFailed(f"main window's client area is {main.client}; expected it "
                              f"to fill its tile {main.props['tile']}")
-        if self.desktop.kiosk or self.desktop.tiling or self.desktop.small:
+        if family in ("kiosk", "tiling") or self.desktop.small:
             return x, y + self.menu_bar_height(main)
         width, height = (size * self.scale for size in CLIENT_SIZE)
         if w != width or h <= height:
@@ -774,14 +787,14 @@ class Run:
 
     def step_maximise_keeps_size(self, which):
         """Every maximise route of the desktop on the window: its size comes
-        back (the compositor may act before the program refuses) and stays."""
+        back and stays. The compositor may act before the program refuses,
+        and on a busy machine only after the first looks."""
         for route, act in self.routes("maximise", which):
             before = self.window(which)
             act(before)
-            what = f"the {which} to keep its size {before.size} after {route}"
-            wait_for(what, lambda: self.window(which).size, lambda size: size == before.size)
-            holds_for(what, lambda: self.window(which).size, lambda size: size == before.size,
-                      SETTLE)
+            harness.settles(f"the {which} to keep its size {before.size} after {route}",
+                            lambda: self.window(which).size, lambda size: size == before.size,
+                            SETTLE)
 
     def step_minimise_then_back(self, which):
         self.step_hide_then_back(which, "minimise")
@@ -877,11 +890,7 @@ def _add_scenarios(desktop):
 
 
 def setUpModule():
-    try:
-        EndToEnd.desktop.start()
-    except BaseException:
-        EndToEnd.desktop.stop()
-        raise
+    EndToEnd.desktop.start()
 
 
 def tearDownModule():

@@ -3,10 +3,9 @@
 at its designed place (a small screen, a large scale), and keeps that place
 where it fits. Each case runs on its own Xvfb of that size, under openbox.
 
-    test_on_screen.py --program build/src/kavlotrimesk --logs DIR
+    test_on_screen.py --program build/src/kavlotrimesk --screenshots DIR
 """
 
-import argparse
 import os
 import sys
 import unittest
@@ -15,9 +14,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import wait_for  # noqa: E402
-
-TITLE = "KavloTRIMESK 1.0"
-DESIGNED_FRAME_CORNER = (202, 125)
+from texts import C7389, MAIN_PLACE, TITLE, TITLE_PREFIX  # noqa: E402
 
 # (screen width, height), Qt scale factor, whether the designed place fits.
 # At scale 3 a width of 1500 is a whole number of scaled pixels, 1600 is not:
@@ -42,7 +39,8 @@ class OnScreen(unittest.TestCase):
     logs = None
 
     def run_case(self, screen, scale, fits):
-        desktop = harness.X11Desktop(os.path.join(self.logs, f"{screen[0]}x{screen[1]}-{scale}"))
+        desktop = harness.OpenboxDesktop(
+            os.path.join(self.logs, f"{screen[0]}x{screen[1]}-{scale}"))
         desktop.screen = screen
         desktop.start()
         try:
@@ -62,13 +60,13 @@ class OnScreen(unittest.TestCase):
                 if fits:
                     wait_for("the main window at its designed place",
                              lambda: program.window(window.key).frame[:2],
-                             lambda corner: corner == DESIGNED_FRAME_CORNER)
+                             lambda corner: corner == MAIN_PLACE)
                 else:
                     # Moved just enough: within a pixel (scaled) of the
                     # screen's right edge; where it fits from top to bottom
                     # at its designed place, it keeps its top there.
                     self.assertGreaterEqual(edges[2], width - int(scale), edges)
-                    top = round(DESIGNED_FRAME_CORNER[1] * float(scale))
+                    top = round(MAIN_PLACE[1] * float(scale))
                     if top + edges[3] - edges[1] <= height:
                         self.assertEqual(edges[1], top, edges)
             finally:
@@ -92,7 +90,7 @@ class OnScreen(unittest.TestCase):
         """640×480 at scale 2 holds less than the form: the window fits the
         screen, the form scrolls, and the button is reached and clicked."""
         import test_kavlotrimesk as scenarios
-        desktop = harness.X11Desktop(os.path.join(self.logs, "640x480-2-split"))
+        desktop = harness.OpenboxDesktop(os.path.join(self.logs, "640x480-2-split"))
         desktop.screen, desktop.small = (640, 480), True
         desktop.start()
         run = None
@@ -104,10 +102,9 @@ class OnScreen(unittest.TestCase):
             wait_for("the main window whole on 640x480 at scale 2",
                      lambda: framed(run.program.window(key)),
                      lambda edges: min(edges[:2]) >= 0 and edges[2] <= 641 and edges[3] <= 481)
-            run.steps(scenarios.split("7389", scenarios.C7389)[:1] + [
+            run.steps(scenarios.split("7389", C7389)[:1] + [
                 ("click_split_reached",),
-                ("shows", dict(title=scenarios.TITLE_PREFIX + "7389",
-                               counts=scenarios.C7389))])
+                ("shows", dict(title=TITLE_PREFIX + "7389", counts=C7389))])
         finally:
             if run is not None:
                 run.program.stop()
@@ -115,14 +112,9 @@ class OnScreen(unittest.TestCase):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--logs", required=True)
-    args, rest = parser.parse_known_args()
-    OnScreen.program_path = os.path.abspath(args.program)
-    OnScreen.logs = os.path.abspath(args.logs)
-    os.makedirs(OnScreen.logs, exist_ok=True)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    args, rest = harness.script_arguments(__doc__.split("\n\n")[0])
+    OnScreen.program_path, OnScreen.logs = args.program, args.screenshots
+    harness.run_tests(__name__, rest)
 
 
 if __name__ == "__main__":

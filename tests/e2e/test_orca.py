@@ -17,11 +17,11 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import StepFailed, end_process, wait_for  # noqa: E402
-from orca_session import OrcaSession  # noqa: E402
+from harness import StepFailed, text_of, wait_for  # noqa: E402
+from texts import (  # noqa: E402
+    ABOUT, ABOUT_LINES, BUTTON, C7389, DESCRIPTIONS, FIELD, FIELD_ROLES, NUMBER, REJECTION,
+    TITLE, TITLE_PREFIX)
 
-FIELD = "Suma v Sk (Slovenských korunách)"
-BUTTON = "ROZDELIŤ SUMU"
 # Orca takes two presses of one key within half a second for a different
 # command; its commands are given slower than that.
 ORCA_KEY_PAUSE = 0.7
@@ -29,13 +29,9 @@ ORCA_KEY_PAUSE = 0.7
 MOST_REVIEW_STEPS = 12
 
 # What must be heard: patterns, since Orca adds roles and pauses of its own.
-SPLIT_7389 = [r"číslo 7389",
-              r"Päťtisíckorunáčky: 1\b", r"Tisíckorunáčky: 2\b", r"Päťstokorunáčky: 0\b",
-              r"Dvestokorunáčky: 1\b", r"Stokorunáčky: 1\b", r"Päťdesiatkorunáčky: 1\b",
-              r"Dvadsaťkorunáčky: 1\b", r"Desaťkorunáčky: 1\b", r"Päťkorunáčky: 1\b",
-              r"Dvojkorunáčky: 2\b", r"Korunáčky: 0\b"]
-MESSAGE = r"Zadané číslo musí byť v rozsahu 0 až 1 000 000 000!"
-ABOUT = [r"About", r"KavloTRIMESK", r"verzia 1\.0", r"© 2026 Autori programu KavloTRIMESK"]
+SPLIT_7389 = [re.escape(NUMBER + "7389")] + [
+    rf"{re.escape(description)} {count}\b" for description, count in zip(DESCRIPTIONS, C7389)]
+ABOUT_HEARD = [re.escape(text) for text in (ABOUT, *ABOUT_LINES)]
 
 
 class KeyLeaked(StepFailed):
@@ -43,51 +39,29 @@ class KeyLeaked(StepFailed):
 
 
 class OrcaWalk(unittest.TestCase):
+    desktop = None
     program_path = None
-    logs = None
 
     def setUp(self):
-        self.session = OrcaSession(self.logs).start()
-        self.addCleanup(self.session.stop)
-        self.proc = None
+        self.desktop.start()
+        self.addCleanup(self.desktop.stop)
+        self.program = None
 
     def tearDown(self):
-        end_process(self.proc)
+        if self.program is not None:
+            self.program.stop()
 
     # --- the program through AT-SPI, to check what Orca's keys did --------------
 
-    def app(self):
-        import pyatspi
-
-        def find():
-            for app in pyatspi.Registry.getDesktop(0):
-                if app is not None and app.get_process_id() == self.proc.pid:
-                    return app
-            return None
-        return wait_for("the program in the accessibility tree", find,
-                        lambda app: app is not None, timeout=30)
-
-    def find(self, role, name):
-        import pyatspi
-        app = self.app()
-        app.clear_cache()
-        found = pyatspi.findDescendant(
-            app, lambda node: node is not None and node.getRole() == role and node.name == name)
-        if found is None:
-            raise StepFailed(f"no {pyatspi.Role(role)} named {name!r}")
-        return found
-
     def field_text(self):
-        import pyatspi
-        field = self.find(pyatspi.ROLE_SPIN_BUTTON, FIELD)
-        return field.queryText().getText(0, -1)
+        return text_of(self.program.find_one(FIELD_ROLES, FIELD))
 
     def enter_amount(self, amount):
         """Types the amount into the field over what is there. A numpad key
         of Orca's that reached the field on a busy machine is undone here."""
         for _ in range(3):
-            self.session.keys("End", "shift+Home")
-            self.session.type(amount)
+            self.desktop.key("End", "shift+Home")
+            self.desktop.type(amount)
             try:
                 wait_for(f"the field to read {amount}", self.field_text,
                          lambda text: text == amount, timeout=5)
@@ -102,37 +76,37 @@ class OrcaWalk(unittest.TestCase):
         """Does action, then waits until Orca has said every pattern (each in
         some utterance since the action). Prints what was heard."""
 
-        mark = self.session.mark()
+        mark = self.desktop.mark()
         action()
         try:
-            heard = wait_for(f"Orca to say {patterns}", lambda: self.session.heard_since(mark),
+            heard = wait_for(f"Orca to say {patterns}", lambda: self.desktop.heard_since(mark),
                              lambda said: all(any(re.search(p, u) for u in said)
                                               for p in patterns), timeout=timeout)
         finally:
-            print(f"[{name}] heard: {self.session.heard_since(mark)}", flush=True)
+            print(f"[{name}] heard: {self.desktop.heard_since(mark)}", flush=True)
         return heard
 
     def orca(self, key, orca_modifier=False):
         time.sleep(ORCA_KEY_PAUSE)
         if orca_modifier:
-            self.session.orca_key(key)
+            self.desktop.orca_key(key)
         else:
-            self.session.keys(key)
+            self.desktop.key(key)
 
     def click_button_by_flat_review(self, amount):
         """Flat review from the bottom of the window back to the button, then
         Orca's left click on it; the field must still hold amount then."""
-        mark = self.session.mark()
+        mark = self.desktop.mark()
         self.orca("KP_Subtract")  # flat review on
         self.orca("KP_Page_Up", orca_modifier=True)  # to the bottom of the window
         self.orca("KP_Begin")  # the current item
         for _ in range(MOST_REVIEW_STEPS):
             try:
-                wait_for(f"flat review to read {BUTTON}", lambda: self.session.heard_since(mark),
+                wait_for(f"flat review to read {BUTTON}", lambda: self.desktop.heard_since(mark),
                          lambda said: any(BUTTON in u for u in said), timeout=3)
                 break
             except StepFailed:
-                mark = self.session.mark()
+                mark = self.desktop.mark()
                 self.orca("KP_Left")  # the previous item
         else:
             raise StepFailed(f"flat review never reached {BUTTON}")
@@ -158,47 +132,47 @@ class OrcaWalk(unittest.TestCase):
         """KP_Subtract toggles flat review; Orca may have left it already
         when the focus moved."""
         for _ in range(2):
-            mark = self.session.mark()
+            mark = self.desktop.mark()
             self.orca("KP_Subtract")
             said = wait_for("Orca to enter or leave flat review",
-                            lambda: " ".join(self.session.heard_since(mark)),
+                            lambda: " ".join(self.desktop.heard_since(mark)),
                             lambda said: "flat review" in said, timeout=10)
             if "Leaving flat review" in said:
                 return
         raise StepFailed("flat review could not be left")
 
+    def start(self):
+        self.program = harness.Program(self.desktop, [self.program_path],
+                                       os.path.join(self.desktop.log_dir, "kavlotrimesk.log"))
+
     def test_walk(self):
-        session = self.session
-        start = lambda: setattr(self, "proc", session.start_program(  # noqa: E731
-            [self.program_path], "kavlotrimesk"))
+        key = self.desktop.key
         # Orca 43 names the field's role after its value, Orca 48 before it.
-        self.step("start", start, [r"KavloTRIMESK 1\.0",
-                                   re.escape(FIELD) + r"(?: spin button)? 0\b"])
+        self.step("start", self.start, [re.escape(TITLE),
+                                        re.escape(FIELD) + r"(?: spin button)? 0\b"])
         self.step("flat review to the button, Orca's click",
                   lambda: self.split_by_orca("7389"), SPLIT_7389)
         self.leave_flat_review()
 
         self.step("the out-of-range amount, Orca's click",
-                  lambda: self.split_by_orca("1000000001"), [MESSAGE])
+                  lambda: self.split_by_orca("1000000001"), [re.escape(REJECTION)])
         self.step("the message closed, back in the field",
-                  lambda: session.keys("Return"), [r"\b1000000001\b"])
+                  lambda: key("Return"), [r"\b1000000001\b"])
         self.leave_flat_review()
 
-        self.step("Ctrl+A", lambda: session.keys("ctrl+a"), ABOUT)
+        self.step("Ctrl+A", lambda: key("ctrl+a"), ABOUT_HEARD)
         # Back in the main window: Orca 43 reads the field again, Orca 48
         # names the window, whose focus it already knew.
-        self.step("Enter presses O.K.", lambda: session.keys("Return"),
-                  [r"\b1000000001\b|^KavloTRIMESK 1\.0 - číslo 7389 frame$"])
-        self.step("Ctrl+K", lambda: session.keys("ctrl+k"), [])
-        wait_for("the program to end", self.proc.poll, lambda code: code is not None,
-                 timeout=30)
-        self.assertEqual(self.proc.returncode, 0)
+        self.step("Enter presses O.K.", lambda: key("Return"),
+                  [rf"\b1000000001\b|^{re.escape(TITLE_PREFIX)}7389 frame$"])
+        self.step("Ctrl+K", lambda: key("ctrl+k"), [])
+        self.assertEqual(self.program.wait_exit(timeout=30), 0)
 
 
 def main():
-    args, rest = harness.script_arguments(__doc__)
+    args, rest = harness.script_arguments(__doc__.split("\n\n")[0], desktop="orca")
     OrcaWalk.program_path = args.program
-    OrcaWalk.logs = args.screenshots
+    OrcaWalk.desktop = harness.make_desktop(args, logs=".")
     harness.run_tests(__name__, rest)
 
 

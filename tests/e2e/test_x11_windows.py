@@ -182,11 +182,7 @@ class Windows(unittest.TestCase):
 
 
 def setUpModule():
-    try:
-        Windows.desktop.start()
-    except BaseException:
-        Windows.desktop.stop()
-        raise
+    Windows.desktop.start()
 
 
 def tearDownModule():

@@ -4,12 +4,32 @@ controls, and the geometry of its windows in the form's own pixels.
 
 One copy for every end-to-end script and the package's own test."""
 
-TITLE = "KavloTRIMESK 1.0"
-TITLE_PREFIX = TITLE + " - číslo "
+import os
+import re
+
+
+def project_version():
+    """The version the top-level CMakeLists.txt gives the project, which the
+    program shows: its project(NAME VERSION x.y ...) command."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "CMakeLists.txt")
+    with open(path, encoding="utf-8") as cmake:
+        found = re.search(r"^\s*project\s*\(\s*[\w-]+\s+VERSION\s+([0-9.]+)", cmake.read(),
+                          re.M | re.I)
+    if not found:
+        raise RuntimeError(f"{os.path.normpath(path)} has no project(NAME VERSION x.y) command")
+    return found[1]
+
+
+VERSION = project_version()
+NAME = "KavloTRIMESK"
+TITLE = f"{NAME} {VERSION}"
+NUMBER = "číslo "  # the title's words before the amount split
+TITLE_PREFIX = f"{TITLE} - {NUMBER}"
 REJECTION = "Zadané číslo musí byť v rozsahu 0 až 1 000 000 000!"
 FIELD = "Suma v Sk (Slovenských korunách)"
 BUTTON = "ROZDELIŤ SUMU"
 ABOUT = "About"
+ABOUT_LINES = (NAME, f"verzia {VERSION}", "© 2026 Autori programu KavloTRIMESK")
 ABOUT_OK = "O.K."
 BOX_OK = "OK"
 EXIT_ITEM = "Skončiť"
