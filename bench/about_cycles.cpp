@@ -8,6 +8,7 @@
 #include "about.h"
 #include "own_rss.h"
 #include "platform/application.h"
+#include "split/amount_split.h"
 #include "telo.h"
 
 #include <QAbstractButton>
@@ -41,7 +42,7 @@ public:
 
 int main(int argc, char* argv[]) {
     platform::Application application(argc, argv);
-    application.setTitle(QStringLiteral("KavloTRIMESK 1.0"));
+    application.setTitle(QString::fromUtf8(split::ProgramTitle));
     application.createForm(Form1);
     application.createForm(AboutBox);
     const int cycles = argc > 1 ? std::atoi(argv[1]) : 500;

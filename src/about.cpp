@@ -1,4 +1,5 @@
 #include "about.h"
+#include "program_version.h"
 
 #include <QStringList>
 
@@ -6,6 +7,8 @@ TAboutBox* AboutBox = nullptr;
 
 TAboutBox::TAboutBox(QWidget* parent) : platform::DialogForm(parent) {
     setupUi(this);
+    // The form says where the version goes; the number is the build's.
+    Version->setText(Version->text().arg(QStringLiteral(KAVLO_VERSION)));
     setDefaultButton(SpeedButton1);
     // Nothing in the box takes the focus, so a screen reader reads the box
     // itself when it opens: its name and this description.
