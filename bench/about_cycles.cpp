@@ -53,7 +53,7 @@ int main(int argc, char* argv[]) {
     // menu command returns.
     QTimer closer;
     closer.setInterval(5);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
+    QObject::connect(&closer, &QTimer::timeout, &closer, [&] {
         QWindow* window = aboutBox->windowHandle();
         if (window != nullptr && window->isExposed()) {
             aboutBox->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))->click();

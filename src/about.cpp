@@ -1,9 +1,12 @@
 #include "about.h"
+#include "program_version.h"
 
 #include <QStringList>
 
 TAboutBox::TAboutBox(QWidget* parent) : platform::DialogForm(parent) {
     setupUi(this);
+    // The form says where the version goes; the number is the build's.
+    Version->setText(Version->text().arg(QStringLiteral(KAVLO_VERSION)));
     // Labels are as wide as their text in the font at hand, which is not the
     // font they were designed in.
     for (QLabel* label : {ProductName, Version, Copyright, Label1}) {

@@ -3,6 +3,8 @@
 // Plain C++: no user interface, no I/O.
 #pragma once
 
+#include "program_version.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +25,7 @@ inline constexpr std::size_t DenominationCount = Denominations.size();
 // The program's name and version: the application title, the main window's
 // caption at start, and the start of its caption after a split, which goes
 // on with TitleNumberWord and the amount.
-inline constexpr std::string_view ProgramTitle = "KavloTRIMESK 1.0";
+inline constexpr std::string_view ProgramTitle = "KavloTRIMESK " KAVLO_VERSION;
 inline constexpr std::string_view TitleNumberWord = " - číslo ";
 inline constexpr std::string_view RejectionMessage =
     "Zadané číslo musí byť v rozsahu 0 až 1 000 000 000!";

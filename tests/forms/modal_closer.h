@@ -33,7 +33,7 @@ public:
     // of a message box is clicked, any other dialog is rejected.
     explicit ModalCloser(std::function<void(QWidget*)> close = CloseDefault)
         : closer(std::move(close)) {
-        QObject::connect(&poll, &QTimer::timeout, [this] { Check(); });
+        QObject::connect(&poll, &QTimer::timeout, &poll, [this] { Check(); });
         poll.start(10);
     }
 

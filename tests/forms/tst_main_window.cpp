@@ -24,6 +24,10 @@ namespace {
 
 const QString StartTitle = QString::fromUtf8(reference::ProgramTitle);
 const QString Rejection = QString::fromUtf8(reference::RejectionMessage);
+// The main window's title after a split of the amount written in digits.
+QString titleOf(const char* digits) {
+    return QString::fromUtf8(reference::TitlePrefix) + QLatin1String(digits);
+}
 const QStringList CountNames = {"c5000", "c1000", "c500", "c200", "c100", "c50",
                                 "c20",   "c10",   "c5",   "c2",   "c1"};
 
@@ -119,23 +123,18 @@ void TestMainWindow::acceptedSplit_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("counts");
 
-    QTest::newRow("7389") << "7389"
-                          << "KavloTRIMESK 1.0 - číslo 7389"
+    QTest::newRow("7389") << "7389" << titleOf("7389")
                           << QStringList{"1", "2", "0", "1", "1", "1", "1", "1", "1", "2", "0"};
-    QTest::newRow("maximum") << "1000000000"
-                             << "KavloTRIMESK 1.0 - číslo 1000000000"
+    QTest::newRow("maximum") << "1000000000" << titleOf("1000000000")
                              << QStringList{"200000", "0", "0", "0", "0", "0",
                                             "0",      "0", "0", "0", "0"};
-    QTest::newRow("plus sign") << "+5"
-                               << "KavloTRIMESK 1.0 - číslo 5"
-                               << QStringList{"0", "0", "0", "0", "0", "0",
-                                              "0", "0", "1", "0", "0"};
-    QTest::newRow("hexadecimal") << "$10"
-                                 << "KavloTRIMESK 1.0 - číslo 16"
+    QTest::newRow("plus sign") << "+5" << titleOf("5") << QStringList{"0", "0", "0", "0", "0", "0",
+                                                                      "0", "0", "1", "0", "0"};
+    QTest::newRow("hexadecimal") << "$10" << titleOf("16")
                                  << QStringList{"0", "0", "0", "0", "0", "0",
                                                 "0", "1", "1", "0", "1"};
     const QStringList zeros(CountNames.size(), QStringLiteral("0"));
-    const QString zeroTitle = QStringLiteral("KavloTRIMESK 1.0 - číslo 0");
+    const QString zeroTitle = titleOf("0");
     QTest::newRow("empty reads as 0") << "" << zeroTitle << zeros;
     QTest::newRow("lone minus reads as 0") << "-" << zeroTitle << zeros;
     QTest::newRow("decimal separator reads as 0") << "12,5" << zeroTitle << zeros;
@@ -176,7 +175,7 @@ void TestMainWindow::rejectionKeepsLastResult() {
 
     enterAmount("7389");
     clickSplit();
-    const QString title = QStringLiteral("KavloTRIMESK 1.0 - číslo 7389");
+    const QString title = titleOf("7389");
     const QStringList before = {"1", "2", "0", "1", "1", "1", "1", "1", "1", "2", "0"};
     QCOMPARE(form->windowTitle(), title);
     QCOMPARE(counts(), before);
@@ -283,7 +282,7 @@ void TestMainWindow::longPasteSplits() {
     field()->selectAll();
     QTest::keyClick(field(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(clickSplit().size(), 0);
-    QCOMPARE(form->windowTitle(), QStringLiteral("KavloTRIMESK 1.0 - číslo 42"));
+    QCOMPARE(form->windowTitle(), titleOf("42"));
     QCOMPARE(counts(), (QStringList{"0", "0", "0", "0", "0", "0", "2", "0", "0", "1", "0"}));
 }
 

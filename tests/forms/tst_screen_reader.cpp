@@ -5,6 +5,7 @@
 #include "modal_closer.h"
 #include "platform/flat_speed_button.h"
 #include "platform/spin_edit.h"
+#include "program_texts.h"
 #include "spoken_texts.h"
 
 #include <QAccessible>
@@ -95,11 +96,13 @@ void TestScreenReader::splitResultAnnounced() {
     SpokenTexts recorder;
     field->setText("7389");
     form->findChild<platform::FlatSpeedButton*>("Button1")->click();
-    const QString expected = QStringLiteral(
-        "KavloTRIMESK 1.0 - číslo 7389, Päťtisíckorunáčky: 1, Tisíckorunáčky: 2, "
-        "Päťstokorunáčky: 0, Dvestokorunáčky: 1, Stokorunáčky: 1, Päťdesiatkorunáčky: 1, "
-        "Dvadsaťkorunáčky: 1, Desaťkorunáčky: 1, Päťkorunáčky: 1, Dvojkorunáčky: 2, "
-        "Korunáčky: 0");
+    const QString expected =
+        QString::fromUtf8(reference::TitlePrefix) +
+        QStringLiteral(
+            "7389, Päťtisíckorunáčky: 1, Tisíckorunáčky: 2, "
+            "Päťstokorunáčky: 0, Dvestokorunáčky: 1, Stokorunáčky: 1, Päťdesiatkorunáčky: 1, "
+            "Dvadsaťkorunáčky: 1, Desaťkorunáčky: 1, Päťkorunáčky: 1, Dvojkorunáčky: 2, "
+            "Korunáčky: 0");
     QCOMPARE(recorder.all(), QStringList{expected});
     QCOMPARE(recorder.spoken()[0].Source->window(), static_cast<QWidget*>(form));
     QVERIFY(field->hasFocus());
@@ -161,7 +164,8 @@ void TestScreenReader::aboutBoxReadAsDialog() {
     QCOMPARE(box->role(), QAccessible::Dialog);
     QCOMPARE(box->text(QAccessible::Name), QStringLiteral("About"));
     QCOMPARE(box->text(QAccessible::Description),
-             QStringLiteral("KavloTRIMESK, verzia 1.0, © 2026 Autori programu KavloTRIMESK"));
+             QStringLiteral("KavloTRIMESK, %1, © 2026 Autori programu KavloTRIMESK")
+                 .arg(QString::fromUtf8(reference::AboutVersion)));
 }
 
 QTEST_APPLESS_MAIN(TestScreenReader)

@@ -60,7 +60,7 @@ std::unique_ptr<QWidget> MakeWindow(Border border) {
 // window so that the session under test ends whatever `step` found.
 void OnceModalShown(std::function<void(QWidget*)> step) {
     auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, step] {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, step] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr || !modal->isVisible()) {
             return;

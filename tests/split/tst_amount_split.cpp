@@ -9,6 +9,15 @@ using Counts = std::array<std::int32_t, split::DenominationCount>;
 Q_DECLARE_METATYPE(Counts)
 Q_DECLARE_METATYPE(std::optional<split::Amount>)
 
+namespace {
+
+// The main window's title after a split of the amount written in digits.
+QString titleOf(const char* digits) {
+    return QString::fromUtf8(reference::TitlePrefix) + QLatin1String(digits);
+}
+
+} // namespace
+
 class TestAmountSplit : public QObject {
     Q_OBJECT
 
@@ -26,24 +35,18 @@ void TestAmountSplit::acceptedAmounts_data() {
     QTest::addColumn<Counts>("counts");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("zero") << 0 << Counts{} << "KavloTRIMESK 1.0 - číslo 0";
+    QTest::newRow("zero") << 0 << Counts{} << titleOf("0");
     QTest::newRow("maximum") << 1'000'000'000 << Counts{200'000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
-                             << "KavloTRIMESK 1.0 - číslo 1000000000";
-    QTest::newRow("7389") << 7389 << Counts{1, 2, 0, 1, 1, 1, 1, 1, 1, 2, 0}
-                          << "KavloTRIMESK 1.0 - číslo 7389";
-    QTest::newRow("4999") << 4999 << Counts{0, 4, 1, 2, 0, 1, 2, 0, 1, 2, 0}
-                          << "KavloTRIMESK 1.0 - číslo 4999";
+                             << titleOf("1000000000");
+    QTest::newRow("7389") << 7389 << Counts{1, 2, 0, 1, 1, 1, 1, 1, 1, 2, 0} << titleOf("7389");
+    QTest::newRow("4999") << 4999 << Counts{0, 4, 1, 2, 0, 1, 2, 0, 1, 2, 0} << titleOf("4999");
     QTest::newRow("388 one of each small")
-        << 388 << Counts{0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1} << "KavloTRIMESK 1.0 - číslo 388";
-    QTest::newRow("9") << 9 << Counts{0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0}
-                       << "KavloTRIMESK 1.0 - číslo 9";
-    QTest::newRow("8") << 8 << Counts{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1}
-                       << "KavloTRIMESK 1.0 - číslo 8";
-    QTest::newRow("4") << 4 << Counts{0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0}
-                       << "KavloTRIMESK 1.0 - číslo 4";
+        << 388 << Counts{0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1} << titleOf("388");
+    QTest::newRow("9") << 9 << Counts{0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0} << titleOf("9");
+    QTest::newRow("8") << 8 << Counts{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1} << titleOf("8");
+    QTest::newRow("4") << 4 << Counts{0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0} << titleOf("4");
     QTest::newRow("one below maximum")
-        << 999'999'999 << Counts{199'999, 4, 1, 2, 0, 1, 2, 0, 1, 2, 0}
-        << "KavloTRIMESK 1.0 - číslo 999999999";
+        << 999'999'999 << Counts{199'999, 4, 1, 2, 0, 1, 2, 0, 1, 2, 0} << titleOf("999999999");
 }
 
 void TestAmountSplit::acceptedAmounts() {
