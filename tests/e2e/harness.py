@@ -840,6 +840,8 @@ class MutterDesktop(WaylandDesktop):
         # without a working shortcut after a dialog closed: Ctrl+A selects
         # the field instead of opening the About box. Its check runs there
         # only when asked for.
+        if shutil.which("mutter") is None:
+            return True  # left out anyway, for want of mutter
         found = re.search(r"\d+", subprocess.run(["mutter", "--version"], capture_output=True,
                                                  text=True, check=False).stdout)
         return found is None or int(found.group()) >= 44
