@@ -45,10 +45,6 @@ QSize ScreensSize() {
     return screens.size();
 }
 
-bool HoldsMinimumAgainstCompositor() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
 bool Squeezed(const QSize& size, const QSize& least) {
     return size.width() < least.width() || size.height() < least.height();
 }
@@ -144,12 +140,8 @@ private:
         const qreal ratio = window_->devicePixelRatio();
         least_ = designed_.boundedTo(
             {WholeFit(available.width(), ratio), WholeFit(available.height(), ratio)});
-        // Qt's Wayland client holds a window at its minimum against the size
-        // the compositor gives it, and a tiling compositor then cuts the
-        // window off at its tile: there a sizeable window takes the size it
-        // is given, and its form scrolls.
-        const bool fixed = designedMaximum_ == designed_;
-        window_->setMinimumSize(HoldsMinimumAgainstCompositor() && !fixed ? QSize(0, 0) : least_);
+        const bool sizeable = designedMaximum_ != designed_;
+        window_->setMinimumSize(toldMinimumSize(QGuiApplication::platformName(), sizeable, least_));
         window_->setMaximumSize(
             maximised_ ? Unlimited : designedMaximum_.boundedTo(screens).expandedTo(least_));
     }
@@ -287,6 +279,15 @@ protected:
 };
 
 } // namespace
+
+QSize toldMinimumSize(QStringView platformName, bool sizeable, QSize least) {
+    // Qt's Wayland client holds a window at its minimum against the size the
+    // compositor gives it, and a tiling compositor then cuts the window off
+    // at its tile: there a sizeable window takes the size it is given, and
+    // its form scrolls.
+    const bool holdsMinimum = platformName.startsWith(u"wayland");
+    return holdsMinimum && sizeable ? QSize(0, 0) : least;
+}
 
 void guardWindows(QApplication& application) {
     application.installEventFilter(new GuardInstaller(&application));

@@ -22,9 +22,16 @@
 //   holds.
 #pragma once
 
+#include <QSize>
+#include <QStringView>
+
 class QApplication;
 
 namespace platform {
+
+// The minimum size a window whose least size is `least` tells the window
+// system `platformName` (as QGuiApplication names it).
+QSize toldMinimumSize(QStringView platformName, bool sizeable, QSize least);
 
 // Guards every top-level widget of the application from its first showing on.
 void guardWindows(QApplication& application);

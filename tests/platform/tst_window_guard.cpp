@@ -31,6 +31,8 @@ private slots:
     void initTestCase();
     void limitsWithinTheScreens_data();
     void limitsWithinTheScreens();
+    void minimumToldByWindowSystem_data();
+    void minimumToldByWindowSystem();
     void squeezedWindow_data();
     void squeezedWindow();
     void squeezedAlikeAgainKeepsIt();
@@ -62,6 +64,28 @@ void TestWindowGuard::limitsWithinTheScreens() {
     // What the window system is told.
     QTRY_COMPARE(window.windowHandle()->minimumSize(), least);
     QCOMPARE(window.windowHandle()->maximumSize(), QSize(800, 800));
+}
+
+// Qt's Wayland client holds a window at its minimum against the size the
+// compositor gives it, so a sizeable window tells it none there; the tests
+// here run offscreen, where the guard never meets that rule.
+void TestWindowGuard::minimumToldByWindowSystem_data() {
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("sizeable");
+    QTest::addColumn<QSize>("told");
+    QTest::newRow("Wayland, sizeable") << QStringLiteral("wayland") << true << QSize(0, 0);
+    QTest::newRow("Wayland with EGL, sizeable")
+        << QStringLiteral("wayland-egl") << true << QSize(0, 0);
+    QTest::newRow("Wayland, fixed size") << QStringLiteral("wayland") << false << QSize(443, 303);
+    QTest::newRow("X11, sizeable") << QStringLiteral("xcb") << true << QSize(443, 303);
+    QTest::newRow("offscreen, sizeable") << QStringLiteral("offscreen") << true << QSize(443, 303);
+}
+
+void TestWindowGuard::minimumToldByWindowSystem() {
+    QFETCH(QString, platform);
+    QFETCH(bool, sizeable);
+    QFETCH(QSize, told);
+    QCOMPARE(platform::toldMinimumSize(platform, sizeable, QSize(443, 303)), told);
 }
 
 void TestWindowGuard::squeezedWindow_data() {
