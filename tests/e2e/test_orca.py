@@ -72,19 +72,28 @@ class OrcaWalk(unittest.TestCase):
 
     # --- Orca ----------------------------------------------------------------
 
-    def step(self, name, action, patterns, timeout=30):
+    def step(self, name, action, patterns, brailled=(), timeout=30):
         """Does action, then waits until Orca has said every pattern (each in
-        some utterance since the action). Prints what was heard."""
+        some utterance since the action) and shown every brailled pattern
+        (each in some braille line since the action). Prints what was heard
+        and brailled."""
 
         mark = self.desktop.mark()
         action()
+
+        def given():
+            return self.desktop.heard_since(mark), self.desktop.brailled_since(mark)
+
+        def complete(output):
+            said, lines = output
+            return (all(any(re.search(p, u) for u in said) for p in patterns)
+                    and all(any(re.search(p, line) for line in lines) for p in brailled))
         try:
-            heard = wait_for(f"Orca to say {patterns}", lambda: self.desktop.heard_since(mark),
-                             lambda said: all(any(re.search(p, u) for u in said)
-                                              for p in patterns), timeout=timeout)
+            wait_for(f"Orca to say {patterns} and braille {list(brailled)}", given, complete,
+                     timeout=timeout)
         finally:
-            print(f"[{name}] heard: {self.desktop.heard_since(mark)}", flush=True)
-        return heard
+            said, lines = given()
+            print(f"[{name}] heard: {said}\n[{name}] brailled: {lines}", flush=True)
 
     def orca(self, key, orca_modifier=False):
         time.sleep(ORCA_KEY_PAUSE)
