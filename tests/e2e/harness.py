@@ -1368,6 +1368,14 @@ def has_state(node, name):
     return node.getState().contains(getattr(pyatspi, name))
 
 
+def labelled(node):
+    """The accessibles that node labels (its label-for relations)."""
+    import pyatspi
+    return [relation.getTarget(target) for relation in node.getRelationSet()
+            if relation.getRelationType() == pyatspi.RELATION_LABEL_FOR
+            for target in range(relation.getNTargets())]
+
+
 def script_arguments(description, desktop=REFERENCE, more=()):
     """What every end-to-end script is given (the built program, where its
     screenshots and logs go, the desktop, by default `desktop`, and the

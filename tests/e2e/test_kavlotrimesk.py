@@ -22,7 +22,7 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import StepFailed, extents, has_state, holds_for, text_of, wait_for  # noqa: E402
+from harness import StepFailed, extents, has_state, holds_for, labelled, text_of, wait_for  # noqa: E402
 from texts import (  # noqa: E402
     ABOUT, ABOUT_OK, ABOUT_OK_RECT, ABOUT_SIZE, APP_ID, BOX_OK, BUTTON, BUTTON_RECT, C42, C388,
     C7389, CLIENT_SIZE, DESCRIPTIONS, FIELD, FIELD_RECT, FIELD_ROLES, FOCUS_SPOT, LABEL,
@@ -418,19 +418,33 @@ class Run:
     def field_text(self):
         return text_of(self.program.find_one(FIELD_ROLES, FIELD))
 
-    def counts(self):
-        """The eleven counts as a screen reader reads them: the label named
-        '<description> <count>', whose text is the count."""
+    def count_labels(self):
+        """The eleven count labels as a screen reader finds them: the label
+        each description labels. A string says what is amiss."""
         labels = self.program.find(LABEL)
         found = []
         for description in DESCRIPTIONS:
-            hits = [label for label in labels if label.name.startswith(description + " ")]
-            if len(hits) != 1:
-                return f"{len(hits)} labels named {description!r} …"
-            found.append(hits[0].name[len(description) + 1:])
+            captions = [label for label in labels if label.name == description]
+            if len(captions) != 1:
+                return f"{len(captions)} labels named {description!r}"
+            counts = labelled(captions[0])
+            if len(counts) != 1:
+                return f"{description!r} labels {len(counts)} accessibles"
+            found.append(counts[0])
+        return found
+
+    def counts(self):
+        """The eleven counts as a screen reader reads them: each count label
+        named by its count, which is its text too."""
+        labels = self.count_labels()
+        if isinstance(labels, str):
+            return labels
+        found = []
+        for label in labels:
+            found.append(label.name)
             with contextlib.suppress(NotImplementedError):
-                if text_of(hits[0]) != found[-1]:
-                    return f"label {hits[0].name!r} has the text {text_of(hits[0])!r}"
+                if text_of(label) != label.name:
+                    return f"label {label.name!r} has the text {text_of(label)!r}"
         return tuple(found)
 
     def step_shows(self, expected):
@@ -551,13 +565,12 @@ class Run:
         x, y, w, h = main.frame
         if x < 0 or y < 0 or x + w > self.desktop.screen[0] or y + h > self.desktop.screen[1]:
             raise StepFailed(f"the main window {main.frame} is not whole on the screen")
-        counts = [label for label in self.program.find(LABEL)
-                  if label.name.split(" ")[0] in DESCRIPTIONS and " " in label.name]
+        counts = self.count_labels()
+        if isinstance(counts, str):
+            raise StepFailed(counts)
         controls = [self.program.find_one(FIELD_ROLES, FIELD),
                     self.program.find_one(PUSH_BUTTON, BUTTON),
                     self.program.find_one(MENU_BAR, None), *counts]
-        if len(counts) != len(DESCRIPTIONS):
-            raise StepFailed(f"{len(counts)} count labels, expected {len(DESCRIPTIONS)}")
         for node in controls:
             cx, cy, cw, ch = extents(node, main)
             if cx < 0 or cy < 0 or cx + cw > main.size[0] or cy + ch > main.size[1]:
