@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QDialog>
 #include <QFrame>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace platform {
@@ -47,6 +48,23 @@ public:
         QAccessible::State state = QAccessibleWidget::state();
         state.modal = widget()->isModal();
         return state;
+    }
+
+    // A message box is labelled by its message, the label whose buddy it
+    // is: a reader shows the message in the box's braille line, the context
+    // of its focused button. Other dialogs keep their titles as their labels.
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override {
+        auto result = QAccessibleWidget::relations(match);
+        if ((match & QAccessible::Label) && qobject_cast<QMessageBox*>(widget()) != nullptr) {
+            for (QLabel* label : widget()->findChildren<QLabel*>()) {
+                if (label->buddy() == widget()) {
+                    result.append(
+                        {QAccessible::queryAccessibleInterface(label), QAccessible::Label});
+                }
+            }
+        }
+        return result;
     }
 
     // A message box's message is its value, as in Qt's own interface.

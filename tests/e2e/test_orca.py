@@ -164,7 +164,8 @@ class OrcaWalk(unittest.TestCase):
         self.leave_flat_review()
 
         self.step("the out-of-range amount, Orca's click",
-                  lambda: self.split_by_orca("1000000001"), [re.escape(REJECTION)])
+                  lambda: self.split_by_orca("1000000001"), [re.escape(REJECTION)],
+                  brailled=[re.escape(REJECTION)])
         self.step("the message closed, back in the field",
                   lambda: key("Return"), [r"\b1000000001\b"])
         self.leave_flat_review()

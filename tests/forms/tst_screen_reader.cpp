@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 
@@ -27,6 +28,18 @@ void CollectRoles(QAccessibleInterface* root, QMap<QString, QAccessible::Role>& 
         roles.insert(node->object()->objectName(), node->role());
         CollectRoles(node, roles);
     }
+}
+
+// Names of the labels that label `labelled` and say so themselves.
+QStringList LabelNames(QAccessibleInterface* labelled) {
+    QStringList names;
+    for (const auto& [label, relation] : labelled->relations(QAccessible::Label)) {
+        const auto back = label->relations(QAccessible::Labelled);
+        if (back.size() == 1 && back.first().first->object() == labelled->object()) {
+            names << label->text(QAccessible::Name);
+        }
+    }
+    return names;
 }
 
 } // namespace
@@ -121,6 +134,7 @@ void TestScreenReader::splitResultAnnounced() {
 void TestScreenReader::messageBoxReadInFull() {
     field->setText("1000000001");
     QString boxDescription;
+    QStringList boxLabels;
     QString buttonDescription;
     QAccessible::Role boxRole = QAccessible::NoRole;
     ModalCloser closer([&](QWidget* window) {
@@ -128,6 +142,7 @@ void TestScreenReader::messageBoxReadInFull() {
         QAccessibleInterface* boxInterface = QAccessible::queryAccessibleInterface(box);
         boxRole = boxInterface->role();
         boxDescription = boxInterface->text(QAccessible::Description);
+        boxLabels = LabelNames(boxInterface);
         QAbstractButton* ok = box->button(QMessageBox::Ok);
         buttonDescription =
             QAccessible::queryAccessibleInterface(ok)->text(QAccessible::Description);
@@ -137,6 +152,7 @@ void TestScreenReader::messageBoxReadInFull() {
     QCOMPARE(closer.seen().size(), 1);
     QCOMPARE(boxRole, QAccessible::AlertMessage);
     QCOMPARE(boxDescription, Message);
+    QCOMPARE(boxLabels, QStringList{Message});
     QCOMPARE(buttonDescription, Message);
 }
 
