@@ -32,6 +32,9 @@ MOST_REVIEW_STEPS = 12
 SPLIT_7389 = [re.escape(NUMBER + "7389")] + [
     rf"{re.escape(description)} {count}\b" for description, count in zip(DESCRIPTIONS, C7389)]
 ABOUT_HEARD = [re.escape(text) for text in (ABOUT, *ABOUT_LINES)]
+# The about box's line on the braille display: its title, the program's
+# name and version.
+ABOUT_BRAILLED = [rf"{re.escape(ABOUT)}\b.*{re.escape(ABOUT_LINES[0])}\W+{re.escape(ABOUT_LINES[1])}"]
 
 
 class KeyLeaked(StepFailed):
@@ -170,7 +173,7 @@ class OrcaWalk(unittest.TestCase):
                   lambda: key("Return"), [r"\b1000000001\b"])
         self.leave_flat_review()
 
-        self.step("Ctrl+A", lambda: key("ctrl+a"), ABOUT_HEARD)
+        self.step("Ctrl+A", lambda: key("ctrl+a"), ABOUT_HEARD, brailled=ABOUT_BRAILLED)
         # Back in the main window: Orca 43 reads the field again, Orca 48
         # names the window, whose focus it already knew.
         self.step("Enter presses O.K.", lambda: key("Return"),

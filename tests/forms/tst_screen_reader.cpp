@@ -182,6 +182,15 @@ void TestScreenReader::aboutBoxReadAsDialog() {
     QCOMPARE(box->text(QAccessible::Description),
              QStringLiteral("KavloTRIMESK, %1, © 2026 Autori programu KavloTRIMESK")
                  .arg(QString::fromUtf8(reference::AboutVersion)));
+    // Each label is for the box, which keeps its title for its name.
+    for (const char* name : {"ProductName", "Version", "Copyright"}) {
+        const auto labelled =
+            QAccessible::queryAccessibleInterface(program.aboutBox()->findChild<QLabel*>(name))
+                ->relations(QAccessible::Labelled);
+        QCOMPARE(labelled.size(), 1);
+        QCOMPARE(labelled.first().first->object(), program.aboutBox());
+    }
+    QCOMPARE(box->relations(QAccessible::Label).size(), 0);
 }
 
 QTEST_APPLESS_MAIN(TestScreenReader)
