@@ -79,7 +79,7 @@ void TForm1::Button1Click() {
     }
     setWindowTitle(QString::fromStdString(outcome.Title));
     const auto rows = ResultRows();
-    QStringList spoken{windowTitle()};
+    QStringList spoken;
     for (std::size_t row = 0; row < rows.size(); ++row) {
         ShowCount(rows[row], QString::fromStdString(outcome.CountTexts[row]));
         spoken << rows[row].Description->text() + QLatin1Char(' ') + rows[row].Count->text();

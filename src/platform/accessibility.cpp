@@ -14,14 +14,15 @@ namespace {
 
 // Before Qt 6.8 there are no announcements, and the bridge of Qt 6.4 sends a
 // changed name or description without its text, so readers cannot speak
-// that either. They do speak a notification as it appears: this empty,
-// zero-sized child of a window is shown again, named with the text, for
-// each announcement.
+// that either. They do speak a notification as it appears, its name and
+// then its labels, and show its labels on a braille display: this empty,
+// zero-sized child of a window is shown again, named with the window's
+// title and with the text in its label, for each announcement.
 class Announcer : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Announcer(QWidget* window) : QWidget(window) {
+    explicit Announcer(QWidget* window) : QWidget(window), message(new QLabel(this)) {
         setObjectName(QStringLiteral("announcer"));
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -30,9 +31,13 @@ public:
 
     void say(const QString& text) {
         hide();
-        setAccessibleName(text);
+        setAccessibleName(window()->windowTitle());
+        message->setText(text);
         show();
     }
+
+private:
+    QLabel* message;
 };
 
 // Qt's interfaces never tell that a dialog is modal, so a screen reader
@@ -111,7 +116,8 @@ void installAccessibility() {
 
 void announce(QWidget* widget, const QString& text) {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    QAccessibleAnnouncementEvent event(widget, text);
+    QAccessibleAnnouncementEvent event(widget, widget->window()->windowTitle() +
+                                                   QStringLiteral(", ") + text);
     event.setPoliteness(QAccessible::AnnouncementPoliteness::Polite);
     QAccessible::updateAccessibility(&event);
 #else

@@ -29,8 +29,9 @@ ORCA_KEY_PAUSE = 0.7
 MOST_REVIEW_STEPS = 12
 
 # What must be heard: patterns, since Orca adds roles and pauses of its own.
-SPLIT_7389 = [re.escape(NUMBER + "7389")] + [
+COUNTS_7389 = [
     rf"{re.escape(description)} {count}\b" for description, count in zip(DESCRIPTIONS, C7389)]
+SPLIT_7389 = [re.escape(NUMBER + "7389")] + COUNTS_7389
 ABOUT_HEARD = [re.escape(text) for text in (ABOUT, *ABOUT_LINES)]
 # The about box's line on the braille display: its title, the program's
 # name and version.
@@ -163,7 +164,7 @@ class OrcaWalk(unittest.TestCase):
         self.step("start", self.start, [re.escape(TITLE),
                                         re.escape(FIELD) + r"(?: spin button)? 0\b"])
         self.step("flat review to the button, Orca's click",
-                  lambda: self.split_by_orca("7389"), SPLIT_7389)
+                  lambda: self.split_by_orca("7389"), SPLIT_7389, brailled=COUNTS_7389)
         self.leave_flat_review()
 
         self.step("the out-of-range amount, Orca's click",

@@ -109,14 +109,13 @@ void TestScreenReader::splitResultAnnounced() {
     SpokenTexts recorder;
     field->setText("7389");
     form->findChild<platform::FlatSpeedButton*>("Button1")->click();
-    const QString expected =
-        QString::fromUtf8(reference::TitlePrefix) +
-        QStringLiteral(
-            "7389, Päťtisíckorunáčky: 1, Tisíckorunáčky: 2, "
-            "Päťstokorunáčky: 0, Dvestokorunáčky: 1, Stokorunáčky: 1, Päťdesiatkorunáčky: 1, "
-            "Dvadsaťkorunáčky: 1, Desaťkorunáčky: 1, Päťkorunáčky: 1, Dvojkorunáčky: 2, "
-            "Korunáčky: 0");
+    const QString expected = QStringLiteral(
+        "Päťtisíckorunáčky: 1, Tisíckorunáčky: 2, "
+        "Päťstokorunáčky: 0, Dvestokorunáčky: 1, Stokorunáčky: 1, Päťdesiatkorunáčky: 1, "
+        "Dvadsaťkorunáčky: 1, Desaťkorunáčky: 1, Päťkorunáčky: 1, Dvojkorunáčky: 2, "
+        "Korunáčky: 0");
     QCOMPARE(recorder.all(), QStringList{expected});
+    QCOMPARE(recorder.spoken()[0].Subject, QString::fromUtf8(reference::TitlePrefix) + "7389");
     QCOMPARE(recorder.spoken()[0].Source->window(), static_cast<QWidget*>(form));
     QVERIFY(field->hasFocus());
 
