@@ -32,6 +32,14 @@ MOST_REVIEW_STEPS = 12
 COUNTS_7389 = [
     rf"{re.escape(description)} {count}\b" for description, count in zip(DESCRIPTIONS, C7389)]
 SPLIT_7389 = [re.escape(NUMBER + "7389")] + COUNTS_7389
+
+
+def typed_lines(amount):
+    """The field's line on the braille display after each key typing amount:
+    the whole text so far, then the end of the line."""
+    return [rf"(?:^|\s){re.escape(amount[:keys])} \$l$" for keys in range(1, len(amount) + 1)]
+
+
 ABOUT_HEARD = [re.escape(text) for text in (ABOUT, *ABOUT_LINES)]
 # The about box's line on the braille display: its title, the program's
 # name and version.
@@ -164,12 +172,13 @@ class OrcaWalk(unittest.TestCase):
         self.step("start", self.start, [re.escape(TITLE),
                                         re.escape(FIELD) + r"(?: spin button)? 0\b"])
         self.step("flat review to the button, Orca's click",
-                  lambda: self.split_by_orca("7389"), SPLIT_7389, brailled=COUNTS_7389)
+                  lambda: self.split_by_orca("7389"), SPLIT_7389,
+                  brailled=typed_lines("7389") + COUNTS_7389)
         self.leave_flat_review()
 
         self.step("the out-of-range amount, Orca's click",
                   lambda: self.split_by_orca("1000000001"), [re.escape(REJECTION)],
-                  brailled=[re.escape(REJECTION)])
+                  brailled=typed_lines("1000000001") + [re.escape(REJECTION)])
         self.step("the message closed, back in the field",
                   lambda: key("Return"), [r"\b1000000001\b"])
         self.leave_flat_review()
