@@ -24,6 +24,8 @@ import unittest
 import urllib.parse
 import warnings
 
+from texts import LABEL
+
 DEFAULT_WAIT = 20.0   # seconds; generous for a loaded two-core CI machine
 SCREEN = (1600, 1200)  # room for the window at twice its size
 
@@ -1374,6 +1376,38 @@ def labelled(node):
     return [relation.getTarget(target) for relation in node.getRelationSet()
             if relation.getRelationType() == pyatspi.RELATION_LABEL_FOR
             for target in range(relation.getNTargets())]
+
+
+def count_labels(program, descriptions):
+    """The count labels as a screen reader finds them: the label each
+    description labels, in the order of descriptions. A string says what is
+    amiss."""
+    labels = program.find(LABEL)
+    found = []
+    for description in descriptions:
+        captions = [label for label in labels if label.name == description]
+        if len(captions) != 1:
+            return f"{len(captions)} labels named {description!r}"
+        counts = labelled(captions[0])
+        if len(counts) != 1:
+            return f"{description!r} labels {len(counts)} accessibles"
+        found.append(counts[0])
+    return found
+
+
+def read_counts(program, descriptions):
+    """The counts as a screen reader reads them: each count label named by
+    its count, which is its text too. A string says what is amiss."""
+    labels = count_labels(program, descriptions)
+    if isinstance(labels, str):
+        return labels
+    found = []
+    for label in labels:
+        found.append(label.name)
+        with contextlib.suppress(NotImplementedError):
+            if text_of(label) != label.name:
+                return f"label {label.name!r} has the text {text_of(label)!r}"
+    return tuple(found)
 
 
 def script_arguments(description, desktop=REFERENCE, more=()):

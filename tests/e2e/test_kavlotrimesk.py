@@ -22,7 +22,7 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import StepFailed, extents, has_state, holds_for, labelled, text_of, wait_for  # noqa: E402
+from harness import StepFailed, extents, has_state, holds_for, text_of, wait_for  # noqa: E402
 from texts import (  # noqa: E402
     ABOUT, ABOUT_OK, ABOUT_OK_RECT, ABOUT_SIZE, APP_ID, BOX_OK, BUTTON, BUTTON_RECT, C42, C388,
     C7389, CLIENT_SIZE, DESCRIPTIONS, FIELD, FIELD_RECT, FIELD_ROLES, FOCUS_SPOT, LABEL,
@@ -419,33 +419,10 @@ class Run:
         return text_of(self.program.find_one(FIELD_ROLES, FIELD))
 
     def count_labels(self):
-        """The eleven count labels as a screen reader finds them: the label
-        each description labels. A string says what is amiss."""
-        labels = self.program.find(LABEL)
-        found = []
-        for description in DESCRIPTIONS:
-            captions = [label for label in labels if label.name == description]
-            if len(captions) != 1:
-                return f"{len(captions)} labels named {description!r}"
-            counts = labelled(captions[0])
-            if len(counts) != 1:
-                return f"{description!r} labels {len(counts)} accessibles"
-            found.append(counts[0])
-        return found
+        return harness.count_labels(self.program, DESCRIPTIONS)
 
     def counts(self):
-        """The eleven counts as a screen reader reads them: each count label
-        named by its count, which is its text too."""
-        labels = self.count_labels()
-        if isinstance(labels, str):
-            return labels
-        found = []
-        for label in labels:
-            found.append(label.name)
-            with contextlib.suppress(NotImplementedError):
-                if text_of(label) != label.name:
-                    return f"label {label.name!r} has the text {text_of(label)!r}"
-        return tuple(found)
+        return harness.read_counts(self.program, DESCRIPTIONS)
 
     def step_shows(self, expected):
         want = dict(expected)
