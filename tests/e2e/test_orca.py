@@ -34,10 +34,11 @@ COUNTS_7389 = [
 SPLIT_7389 = [re.escape(NUMBER + "7389")] + COUNTS_7389
 
 
-def typed_lines(amount):
-    """The field's line on the braille display after each key typing amount:
-    the whole text so far, then the end of the line."""
-    return [rf"(?:^|\s){re.escape(amount[:keys])} \$l$" for keys in range(1, len(amount) + 1)]
+def typed_line(amount):
+    """The field's line on the braille display once amount is typed: its
+    whole text, then the end of the line. Orca shows each text it is told
+    of; on a busy machine it may learn of two keys at once."""
+    return rf"(?:^|\s){re.escape(amount)} \$l$"
 
 
 ABOUT_HEARD = [re.escape(text) for text in (ABOUT, *ABOUT_LINES)]
@@ -173,12 +174,12 @@ class OrcaWalk(unittest.TestCase):
                                         re.escape(FIELD) + r"(?: spin button)? 0\b"])
         self.step("flat review to the button, Orca's click",
                   lambda: self.split_by_orca("7389"), SPLIT_7389,
-                  brailled=typed_lines("7389") + COUNTS_7389)
+                  brailled=[typed_line("7389")] + COUNTS_7389)
         self.leave_flat_review()
 
         self.step("the out-of-range amount, Orca's click",
                   lambda: self.split_by_orca("1000000001"), [re.escape(REJECTION)],
-                  brailled=typed_lines("1000000001") + [re.escape(REJECTION)])
+                  brailled=[typed_line("1000000001"), re.escape(REJECTION)])
         self.step("the message closed, back in the field",
                   lambda: key("Return"), [r"\b1000000001\b"])
         self.leave_flat_review()
