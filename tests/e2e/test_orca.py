@@ -36,9 +36,10 @@ SPLIT_7389 = [re.escape(NUMBER + "7389")] + COUNTS_7389
 
 def typed_line(amount):
     """The field's line on the braille display once amount is typed: its
-    whole text, then the end of the line. Orca shows each text it is told
-    of; on a busy machine it may learn of two keys at once."""
-    return rf"(?:^|\s){re.escape(amount)} \$l$"
+    whole text, then the end of the text (Orca 48 adds the description).
+    Orca shows each text it is told of; on a busy machine it may learn of
+    two keys at once."""
+    return rf"(?:^|\s){re.escape(amount)} \$l(?:\s|$)"
 
 
 ABOUT_HEARD = [re.escape(text) for text in (ABOUT, *ABOUT_LINES)]
