@@ -17,10 +17,15 @@ TAboutBox::TAboutBox(QWidget* parent) : platform::DialogForm(parent) {
     ProgramIcon->setPixmap(windowIcon().pixmap(ProgramIcon->size(), devicePixelRatio()));
     setDefaultButton(SpeedButton1);
     // Nothing in the box takes the focus, so a screen reader reads the box
-    // itself when it opens: its name and this description.
+    // itself when it opens: its name and this description. The labels are
+    // for the box and say so; a reader would otherwise show, on a braille
+    // display, the one label of three words or more instead of this.
     setAccessibleDescription(
         QStringList{ProductName->text(), Version->text(), Copyright->text()}.join(
             QStringLiteral(", ")));
+    for (QLabel* label : {ProductName, Version, Copyright}) {
+        label->setBuddy(this);
+    }
 }
 
 // Closing a modal dialog ends its modal display with a cancel result.

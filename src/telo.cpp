@@ -41,6 +41,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Label1->adjustSize();
     for (const ResultRow& row : ResultRows()) {
         row.Description->adjustSize();
+        // A screen reader reads a count with what it counts, as its label.
+        row.Description->setBuddy(row.Count);
         ShowCount(row, row.Count->text());
     }
     // Made after the form's own controls, some of which bear the same names
@@ -67,8 +69,6 @@ std::array<TForm1::ResultRow, split::DenominationCount> TForm1::ResultRows() con
 void TForm1::ShowCount(const ResultRow& row, const QString& count) {
     row.Count->setText(count);
     row.Count->adjustSize();
-    // A screen reader reads the count together with what it counts.
-    row.Count->setAccessibleName(row.Description->text() + QLatin1Char(' ') + count);
 }
 
 void TForm1::Button1Click() {
@@ -79,10 +79,10 @@ void TForm1::Button1Click() {
     }
     setWindowTitle(QString::fromStdString(outcome.Title));
     const auto rows = ResultRows();
-    QStringList spoken{windowTitle()};
+    QStringList spoken;
     for (std::size_t row = 0; row < rows.size(); ++row) {
         ShowCount(rows[row], QString::fromStdString(outcome.CountTexts[row]));
-        spoken << rows[row].Count->accessibleName();
+        spoken << rows[row].Description->text() + QLatin1Char(' ') + rows[row].Count->text();
     }
     // The focus stays in the field, so a screen reader would not notice the
     // new result by itself.

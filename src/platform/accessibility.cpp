@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QDialog>
 #include <QFrame>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace platform {
@@ -13,14 +14,15 @@ namespace {
 
 // Before Qt 6.8 there are no announcements, and the bridge of Qt 6.4 sends a
 // changed name or description without its text, so readers cannot speak
-// that either. They do speak a notification as it appears: this empty,
-// zero-sized child of a window is shown again, named with the text, for
-// each announcement.
+// that either. They do speak a notification as it appears, its name and
+// then its labels, and show its labels on a braille display: this empty,
+// zero-sized child of a window is shown again, named with the window's
+// title and with the text in its label, for each announcement.
 class Announcer : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Announcer(QWidget* window) : QWidget(window) {
+    explicit Announcer(QWidget* window) : QWidget(window), message(new QLabel(this)) {
         setObjectName(QStringLiteral("announcer"));
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -29,9 +31,13 @@ public:
 
     void say(const QString& text) {
         hide();
-        setAccessibleName(text);
+        setAccessibleName(window()->windowTitle());
+        message->setText(text);
         show();
     }
+
+private:
+    QLabel* message;
 };
 
 // Qt's interfaces never tell that a dialog is modal, so a screen reader
@@ -47,6 +53,23 @@ public:
         QAccessible::State state = QAccessibleWidget::state();
         state.modal = widget()->isModal();
         return state;
+    }
+
+    // A message box is labelled by its message, the label whose buddy it
+    // is: a reader shows the message in the box's braille line, the context
+    // of its focused button. Other dialogs keep their titles as their labels.
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override {
+        auto result = QAccessibleWidget::relations(match);
+        if ((match & QAccessible::Label) && qobject_cast<QMessageBox*>(widget()) != nullptr) {
+            for (QLabel* label : widget()->findChildren<QLabel*>()) {
+                if (label->buddy() == widget()) {
+                    result.append(
+                        {QAccessible::queryAccessibleInterface(label), QAccessible::Label});
+                }
+            }
+        }
+        return result;
     }
 
     // A message box's message is its value, as in Qt's own interface.
@@ -93,7 +116,8 @@ void installAccessibility() {
 
 void announce(QWidget* widget, const QString& text) {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    QAccessibleAnnouncementEvent event(widget, text);
+    QAccessibleAnnouncementEvent event(widget, widget->window()->windowTitle() +
+                                                   QStringLiteral(", ") + text);
     event.setPoliteness(QAccessible::AnnouncementPoliteness::Polite);
     QAccessible::updateAccessibility(&event);
 #else

@@ -12,8 +12,9 @@ namespace platform {
 // the application object exists; calling it again does nothing.
 void installAccessibility();
 
-// Has a screen reader say `text` politely, after what it is saying now.
-// `widget` is the window or control the text is about.
+// Has a screen reader say the title of `widget`'s window and then `text`,
+// politely, after what it is saying now. `widget` is the window or control
+// the text is about.
 void announce(QWidget* widget, const QString& text);
 
 } // namespace platform

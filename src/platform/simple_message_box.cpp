@@ -4,6 +4,7 @@
 #include "platform/modal_session.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace platform {
@@ -47,6 +48,12 @@ void showSimpleMessage(QWidget* parent, const QString& text) {
     box.setAccessibleDescription(text);
     if (QAbstractButton* ok = box.button(QMessageBox::Ok)) {
         ok->setAccessibleDescription(text);
+    }
+    // The label with the text labels the box.
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        if (label->text() == text) {
+            label->setBuddy(&box);
+        }
     }
     runModal(box);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/int_text.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -166,6 +167,7 @@ SpinEdit::SpinEdit(QWidget* parent) : QLineEdit(parent) {
     setTextMargins(0, 0, SpinButtonWidth, 0);
     placeSpinButtons();
     connect(this, &QLineEdit::textChanged, this, &SpinEdit::updateCaretBlinking);
+    connect(this, &QLineEdit::textChanged, this, &SpinEdit::tellSelectionAfterEdit);
 }
 
 SpinEdit::~SpinEdit() {
@@ -399,6 +401,18 @@ void SpinEdit::focusInEvent(QFocusEvent* event) {
 void SpinEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     updateCaretBlinking();
+}
+
+// Orca presents no text change of a spin button, taking it for the value's,
+// and shows a spin button's braille line anew on a value change, which it
+// also speaks, or on a selection change, which it speaks only where the
+// selection did change. After each edit the field tells its selection, empty
+// or not: the braille line shows the whole text, and speech stays as it was.
+void SpinEdit::tellSelectionAfterEdit() {
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    const int end = hasSelectedText() ? selectionEnd() : cursorPosition();
+    QAccessibleTextSelectionEvent event(this, start, end);
+    QAccessible::updateAccessibility(&event);
 }
 
 void SpinEdit::updateCaretBlinking() {

@@ -76,6 +76,7 @@ private:
     QToolButton* addSpinButton(Qt::ArrowType arrow, int steps);
     void placeSpinButtons();
     void updateCaretBlinking();
+    void tellSelectionAfterEdit();
 
     bool focusedBefore_ = false;
     // The desktop's caret flash time while this field holds it steady.

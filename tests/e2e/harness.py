@@ -24,6 +24,8 @@ import unittest
 import urllib.parse
 import warnings
 
+from texts import LABEL
+
 DEFAULT_WAIT = 20.0   # seconds; generous for a loaded two-core CI machine
 SCREEN = (1600, 1200)  # room for the window at twice its size
 
@@ -1076,6 +1078,8 @@ def _application(pid):
 # A record of Orca's speech log: the text, then maybe the voice and its
 # settings (Orca 48 writes them as a nested dict).
 UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\w+)?(?: ?\{.*\})?", re.S)
+# A record of its braille log: the whole line it gives the display.
+BRAILLE_LINE = re.compile(r"BRAILLE LINE:\s+'(.*)'", re.S)
 
 SPEECHD_CONF = """\
 LogLevel 3
@@ -1087,9 +1091,10 @@ DefaultModule espeak-ng
 DefaultLanguage "sk"
 """
 
-# Loaded by Orca at start from its settings folder: every utterance goes to
-# a file as well, one a record. Orca up to 46 (Debian 12) logs each to its
-# "speech" logger; later ones (Debian 13) hand it only to their debug
+# Loaded by Orca at start from its settings folder: every utterance and
+# every braille line goes to a file as well, one a record, in the order
+# Orca gives them out. Orca up to 46 (Debian 12) logs each to its "speech"
+# or "braille" logger; later ones (Debian 13) hand them only to their debug
 # printer, which is called whatever the debug level.
 ORCA_CUSTOMISATION = """\
 import logging
@@ -1098,6 +1103,7 @@ _handler = logging.FileHandler({path!r}, encoding="utf-8")
 _handler.setFormatter(logging.Formatter("%(message)s\\x1e"))
 if hasattr(_speech, "log"):
     logging.getLogger("speech").addHandler(_handler)
+    logging.getLogger("braille").addHandler(_handler)
 else:
     _said = logging.getLogger("kavlo.speech")
     _said.propagate = False
@@ -1107,7 +1113,7 @@ else:
     def _hearing(printer, first):
         def hear(level, what, *rest, **named):
             text = first(what)
-            if isinstance(text, str) and text.startswith("SPEECH OUTPUT: "):
+            if isinstance(text, str) and text.startswith(("SPEECH OUTPUT: ", "BRAILLE LINE: ")):
                 _said.info(text)
             return printer(level, what, *rest, **named)
         return hear
@@ -1119,7 +1125,7 @@ else:
 ORCA_SETTINGS = """\
 {
     "general": {
-        "enableBraille": false,
+        "enableBraille": true,
         "enableBrailleMonitor": false,
         "enableSound": false,
         "enableSpeech": true,
@@ -1148,9 +1154,10 @@ ORCA_SETTINGS = """\
 class OrcaDesktop(OpenboxDesktop):
     """openbox with the Orca screen reader, as a blind user has it:
     speech-dispatcher speaks through espeak-ng into ALSA's null device, and
-    Orca, with a settings folder of its own, writes every utterance to a file
-    as well (utterances). The program finds the accessibility bus on its
-    own, as on a user's desktop."""
+    Orca, with a settings folder of its own and braille on (with no display
+    it only logs its lines), writes every utterance and every braille line
+    to a file as well (utterances, brailled_since). The program finds the
+    accessibility bus on its own, as on a user's desktop."""
 
     name, check, test_script, time_limit = "orca", "e2e_orca", "test_orca.py", 240
     needs = ("orca", "speech-dispatcher", "espeak-ng",
@@ -1197,19 +1204,30 @@ class OrcaDesktop(OpenboxDesktop):
         """The Orca modifier (Insert) held with key."""
         self.xdotool("keydown", "Insert", "key", key, "keyup", "Insert")
 
+    def records(self):
+        """Everything Orca has said or brailled so far, one string a record;
+        the last piece is not yet a whole record."""
+        with open(self.speech_log, encoding="utf-8", errors="replace") as log:
+            return [record.strip("\n") for record in log.read().split("\x1e")[:-1]]
+
+    @staticmethod
+    def matching(pattern, records):
+        return [match[1] for match in map(pattern.fullmatch, records) if match]
+
     def utterances(self):
         """Everything Orca has said so far, one string an utterance."""
-        with open(self.speech_log, encoding="utf-8", errors="replace") as log:
-            records = log.read().split("\x1e")
-        return [match[1] for match in (UTTERANCE.fullmatch(record.strip("\n"))
-                                       for record in records) if match]
+        return self.matching(UTTERANCE, self.records())
 
     def mark(self):
-        """Where the next step's hearing starts."""
-        return len(self.utterances())
+        """Where the next step's hearing and braille start."""
+        return len(self.records())
 
     def heard_since(self, mark):
-        return self.utterances()[mark:]
+        return self.matching(UTTERANCE, self.records()[mark:])
+
+    def brailled_since(self, mark):
+        """The lines Orca has given the braille display since mark."""
+        return self.matching(BRAILLE_LINE, self.records()[mark:])
 
 
 class Program:
@@ -1350,6 +1368,46 @@ def has_state(node, name):
     """Whether an accessible has the state of this pyatspi constant name."""
     import pyatspi
     return node.getState().contains(getattr(pyatspi, name))
+
+
+def labelled(node):
+    """The accessibles that node labels (its label-for relations)."""
+    import pyatspi
+    return [relation.getTarget(target) for relation in node.getRelationSet()
+            if relation.getRelationType() == pyatspi.RELATION_LABEL_FOR
+            for target in range(relation.getNTargets())]
+
+
+def count_labels(program, descriptions):
+    """The count labels as a screen reader finds them: the label each
+    description labels, in the order of descriptions. A string says what is
+    amiss."""
+    labels = program.find(LABEL)
+    found = []
+    for description in descriptions:
+        captions = [label for label in labels if label.name == description]
+        if len(captions) != 1:
+            return f"{len(captions)} labels named {description!r}"
+        counts = labelled(captions[0])
+        if len(counts) != 1:
+            return f"{description!r} labels {len(counts)} accessibles"
+        found.append(counts[0])
+    return found
+
+
+def read_counts(program, descriptions):
+    """The counts as a screen reader reads them: each count label named by
+    its count, which is its text too. A string says what is amiss."""
+    labels = count_labels(program, descriptions)
+    if isinstance(labels, str):
+        return labels
+    found = []
+    for label in labels:
+        found.append(label.name)
+        with contextlib.suppress(NotImplementedError):
+            if text_of(label) != label.name:
+                return f"label {label.name!r} has the text {text_of(label)!r}"
+    return tuple(found)
 
 
 def script_arguments(description, desktop=REFERENCE, more=()):

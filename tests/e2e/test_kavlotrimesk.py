@@ -418,20 +418,11 @@ class Run:
     def field_text(self):
         return text_of(self.program.find_one(FIELD_ROLES, FIELD))
 
+    def count_labels(self):
+        return harness.count_labels(self.program, DESCRIPTIONS)
+
     def counts(self):
-        """The eleven counts as a screen reader reads them: the label named
-        '<description> <count>', whose text is the count."""
-        labels = self.program.find(LABEL)
-        found = []
-        for description in DESCRIPTIONS:
-            hits = [label for label in labels if label.name.startswith(description + " ")]
-            if len(hits) != 1:
-                return f"{len(hits)} labels named {description!r} …"
-            found.append(hits[0].name[len(description) + 1:])
-            with contextlib.suppress(NotImplementedError):
-                if text_of(hits[0]) != found[-1]:
-                    return f"label {hits[0].name!r} has the text {text_of(hits[0])!r}"
-        return tuple(found)
+        return harness.read_counts(self.program, DESCRIPTIONS)
 
     def step_shows(self, expected):
         want = dict(expected)
@@ -551,13 +542,12 @@ class Run:
         x, y, w, h = main.frame
         if x < 0 or y < 0 or x + w > self.desktop.screen[0] or y + h > self.desktop.screen[1]:
             raise StepFailed(f"the main window {main.frame} is not whole on the screen")
-        counts = [label for label in self.program.find(LABEL)
-                  if label.name.split(" ")[0] in DESCRIPTIONS and " " in label.name]
+        counts = self.count_labels()
+        if isinstance(counts, str):
+            raise StepFailed(counts)
         controls = [self.program.find_one(FIELD_ROLES, FIELD),
                     self.program.find_one(PUSH_BUTTON, BUTTON),
                     self.program.find_one(MENU_BAR, None), *counts]
-        if len(counts) != len(DESCRIPTIONS):
-            raise StepFailed(f"{len(counts)} count labels, expected {len(DESCRIPTIONS)}")
         for node in controls:
             cx, cy, cw, ch = extents(node, main)
             if cx < 0 or cy < 0 or cx + cw > main.size[0] or cy + ch > main.size[1]:

@@ -29,9 +29,23 @@ ORCA_KEY_PAUSE = 0.7
 MOST_REVIEW_STEPS = 12
 
 # What must be heard: patterns, since Orca adds roles and pauses of its own.
-SPLIT_7389 = [re.escape(NUMBER + "7389")] + [
+COUNTS_7389 = [
     rf"{re.escape(description)} {count}\b" for description, count in zip(DESCRIPTIONS, C7389)]
+SPLIT_7389 = [re.escape(NUMBER + "7389")] + COUNTS_7389
+
+
+def typed_line(amount):
+    """The field's line on the braille display once amount is typed: its
+    whole text, then the end of the text (Orca 48 adds the description).
+    Orca shows each text it is told of; on a busy machine it may learn of
+    two keys at once."""
+    return rf"(?:^|\s){re.escape(amount)} \$l(?:\s|$)"
+
+
 ABOUT_HEARD = [re.escape(text) for text in (ABOUT, *ABOUT_LINES)]
+# The about box's line on the braille display: its title, the program's
+# name and version.
+ABOUT_BRAILLED = [rf"{re.escape(ABOUT)}\b.*{re.escape(ABOUT_LINES[0])}\W+{re.escape(ABOUT_LINES[1])}"]
 
 
 class KeyLeaked(StepFailed):
@@ -72,19 +86,28 @@ class OrcaWalk(unittest.TestCase):
 
     # --- Orca ----------------------------------------------------------------
 
-    def step(self, name, action, patterns, timeout=30):
+    def step(self, name, action, patterns, brailled=(), timeout=30):
         """Does action, then waits until Orca has said every pattern (each in
-        some utterance since the action). Prints what was heard."""
+        some utterance since the action) and shown every brailled pattern
+        (each in some braille line since the action). Prints what was heard
+        and brailled."""
 
         mark = self.desktop.mark()
         action()
+
+        def given():
+            return self.desktop.heard_since(mark), self.desktop.brailled_since(mark)
+
+        def complete(output):
+            said, lines = output
+            return (all(any(re.search(p, u) for u in said) for p in patterns)
+                    and all(any(re.search(p, line) for line in lines) for p in brailled))
         try:
-            heard = wait_for(f"Orca to say {patterns}", lambda: self.desktop.heard_since(mark),
-                             lambda said: all(any(re.search(p, u) for u in said)
-                                              for p in patterns), timeout=timeout)
+            wait_for(f"Orca to say {patterns} and braille {list(brailled)}", given, complete,
+                     timeout=timeout)
         finally:
-            print(f"[{name}] heard: {self.desktop.heard_since(mark)}", flush=True)
-        return heard
+            said, lines = given()
+            print(f"[{name}] heard: {said}\n[{name}] brailled: {lines}", flush=True)
 
     def orca(self, key, orca_modifier=False):
         time.sleep(ORCA_KEY_PAUSE)
@@ -151,16 +174,18 @@ class OrcaWalk(unittest.TestCase):
         self.step("start", self.start, [re.escape(TITLE),
                                         re.escape(FIELD) + r"(?: spin button)? 0\b"])
         self.step("flat review to the button, Orca's click",
-                  lambda: self.split_by_orca("7389"), SPLIT_7389)
+                  lambda: self.split_by_orca("7389"), SPLIT_7389,
+                  brailled=[typed_line("7389")] + COUNTS_7389)
         self.leave_flat_review()
 
         self.step("the out-of-range amount, Orca's click",
-                  lambda: self.split_by_orca("1000000001"), [re.escape(REJECTION)])
+                  lambda: self.split_by_orca("1000000001"), [re.escape(REJECTION)],
+                  brailled=[typed_line("1000000001"), re.escape(REJECTION)])
         self.step("the message closed, back in the field",
                   lambda: key("Return"), [r"\b1000000001\b"])
         self.leave_flat_review()
 
-        self.step("Ctrl+A", lambda: key("ctrl+a"), ABOUT_HEARD)
+        self.step("Ctrl+A", lambda: key("ctrl+a"), ABOUT_HEARD, brailled=ABOUT_BRAILLED)
         # Back in the main window: Orca 43 reads the field again, Orca 48
         # names the window, whose focus it already knew.
         self.step("Enter presses O.K.", lambda: key("Return"),

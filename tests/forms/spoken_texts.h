@@ -1,8 +1,9 @@
 // Collects what the program hands a screen reader to speak of its own accord.
 // Qt passes accessibility events on only while a reader's bridge is active,
 // and the offscreen platform has none, so what is observed is the step that
-// makes a reader speak: a notification appearing (Qt before 6.8), whose
-// name is the text.
+// makes a reader speak: a notification appearing (Qt before 6.8). A reader
+// says its name, then its labels, which it also shows in braille: the name
+// is what the text is about (Subject), the labels the text.
 #pragma once
 
 #include <QAccessible>
@@ -17,6 +18,7 @@ class SpokenTexts : public QObject {
 public:
     struct Spoken {
         QPointer<QWidget> Source;
+        QString Subject;
         QString Text;
     };
 
@@ -38,13 +40,24 @@ protected:
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             QAccessibleInterface* source = QAccessible::queryAccessibleInterface(watched);
             if (source != nullptr && source->role() == QAccessible::Notification) {
-                texts.append({static_cast<QWidget*>(watched), source->text(QAccessible::Name)});
+                texts.append({static_cast<QWidget*>(watched), source->text(QAccessible::Name),
+                              labels(source)});
             }
         }
         return false;
     }
 
 private:
+    static QString labels(QAccessibleInterface* source) {
+        QStringList found;
+        for (int child = 0; child < source->childCount(); ++child) {
+            if (source->child(child)->role() == QAccessible::StaticText) {
+                found << source->child(child)->text(QAccessible::Name);
+            }
+        }
+        return found.join(QLatin1Char('|'));
+    }
+
     QList<Spoken> texts;
 };
 

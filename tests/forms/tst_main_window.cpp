@@ -51,6 +51,7 @@ private slots:
     void rejectionKeepsLastResult();
     void enterDoesNotSplit();
     void steppingDoesNotSplit();
+    void countsReadWithTheirRows_data();
     void countsReadWithTheirRows();
     void screenReaderSees_data();
     void screenReaderSees();
@@ -209,13 +210,44 @@ void TestMainWindow::steppingDoesNotSplit() {
     QCOMPARE(counts(), QStringList(CountNames.size(), QStringLiteral("0")));
 }
 
+void TestMainWindow::countsReadWithTheirRows_data() {
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("first") << "c5000"
+                           << "1"
+                           << "Päťtisíckorunáčky:";
+    QTest::newRow("2 Sk") << "c2"
+                          << "2"
+                          << "Dvojkorunáčky:";
+    QTest::newRow("last") << "c1"
+                          << "0"
+                          << "Korunáčky:";
+}
+
+// Named by the count alone and labelled by its caption, so that a reader
+// reads the caption once, from the caption's label.
 void TestMainWindow::countsReadWithTheirRows() {
+    QFETCH(QString, count);
+    QFETCH(QString, name);
+    QFETCH(QString, label);
     enterAmount("7389");
     clickSplit();
-    QCOMPARE(form->findChild<QLabel*>("c5000")->accessibleName(),
-             QStringLiteral("Päťtisíckorunáčky: 1"));
-    QCOMPARE(form->findChild<QLabel*>("c2")->accessibleName(), QStringLiteral("Dvojkorunáčky: 2"));
-    QCOMPARE(form->findChild<QLabel*>("c1")->accessibleName(), QStringLiteral("Korunáčky: 0"));
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(form->findChild<QLabel*>(count));
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    // Qt has the group box label its controls too.
+    QList<QAccessibleInterface*> labels;
+    for (const auto& [labelling, relation] : accessible->relations(QAccessible::Label)) {
+        if (labelling->role() == QAccessible::StaticText) {
+            labels << labelling;
+        }
+    }
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.first()->text(QAccessible::Name), label);
+    const auto labelled = labels.first()->relations(QAccessible::Labelled);
+    QCOMPARE(labelled.size(), 1);
+    QCOMPARE(labelled.first().first->object(), form->findChild<QLabel*>(count));
 }
 
 void TestMainWindow::screenReaderSees_data() {
@@ -227,9 +259,8 @@ void TestMainWindow::screenReaderSees_data() {
     QTest::newRow("field") << "cislo" << QAccessible::SpinBox << "Suma v Sk (Slovenských korunách)"
                            << true;
     QTest::newRow("button") << "Button1" << QAccessible::Button << "ROZDELIŤ SUMU" << true;
-    QTest::newRow("first count") << "c5000" << QAccessible::StaticText << "Päťtisíckorunáčky: 1"
-                                 << false;
-    QTest::newRow("last count") << "c1" << QAccessible::StaticText << "Korunáčky: 0" << false;
+    QTest::newRow("first count") << "c5000" << QAccessible::StaticText << "1" << false;
+    QTest::newRow("last count") << "c1" << QAccessible::StaticText << "0" << false;
     QTest::newRow("about box") << "TAboutBox" << QAccessible::Dialog << "About" << true;
 }
 

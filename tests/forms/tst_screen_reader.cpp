@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 
@@ -27,6 +28,18 @@ void CollectRoles(QAccessibleInterface* root, QMap<QString, QAccessible::Role>& 
         roles.insert(node->object()->objectName(), node->role());
         CollectRoles(node, roles);
     }
+}
+
+// Names of the labels that label `labelled` and say so themselves.
+QStringList LabelNames(QAccessibleInterface* labelled) {
+    QStringList names;
+    for (const auto& [label, relation] : labelled->relations(QAccessible::Label)) {
+        const auto back = label->relations(QAccessible::Labelled);
+        if (back.size() == 1 && back.first().first->object() == labelled->object()) {
+            names << label->text(QAccessible::Name);
+        }
+    }
+    return names;
 }
 
 } // namespace
@@ -96,14 +109,13 @@ void TestScreenReader::splitResultAnnounced() {
     SpokenTexts recorder;
     field->setText("7389");
     form->findChild<platform::FlatSpeedButton*>("Button1")->click();
-    const QString expected =
-        QString::fromUtf8(reference::TitlePrefix) +
-        QStringLiteral(
-            "7389, Päťtisíckorunáčky: 1, Tisíckorunáčky: 2, "
-            "Päťstokorunáčky: 0, Dvestokorunáčky: 1, Stokorunáčky: 1, Päťdesiatkorunáčky: 1, "
-            "Dvadsaťkorunáčky: 1, Desaťkorunáčky: 1, Päťkorunáčky: 1, Dvojkorunáčky: 2, "
-            "Korunáčky: 0");
+    const QString expected = QStringLiteral(
+        "Päťtisíckorunáčky: 1, Tisíckorunáčky: 2, "
+        "Päťstokorunáčky: 0, Dvestokorunáčky: 1, Stokorunáčky: 1, Päťdesiatkorunáčky: 1, "
+        "Dvadsaťkorunáčky: 1, Desaťkorunáčky: 1, Päťkorunáčky: 1, Dvojkorunáčky: 2, "
+        "Korunáčky: 0");
     QCOMPARE(recorder.all(), QStringList{expected});
+    QCOMPARE(recorder.spoken()[0].Subject, QString::fromUtf8(reference::TitlePrefix) + "7389");
     QCOMPARE(recorder.spoken()[0].Source->window(), static_cast<QWidget*>(form));
     QVERIFY(field->hasFocus());
 
@@ -121,6 +133,7 @@ void TestScreenReader::splitResultAnnounced() {
 void TestScreenReader::messageBoxReadInFull() {
     field->setText("1000000001");
     QString boxDescription;
+    QStringList boxLabels;
     QString buttonDescription;
     QAccessible::Role boxRole = QAccessible::NoRole;
     ModalCloser closer([&](QWidget* window) {
@@ -128,6 +141,7 @@ void TestScreenReader::messageBoxReadInFull() {
         QAccessibleInterface* boxInterface = QAccessible::queryAccessibleInterface(box);
         boxRole = boxInterface->role();
         boxDescription = boxInterface->text(QAccessible::Description);
+        boxLabels = LabelNames(boxInterface);
         QAbstractButton* ok = box->button(QMessageBox::Ok);
         buttonDescription =
             QAccessible::queryAccessibleInterface(ok)->text(QAccessible::Description);
@@ -137,6 +151,7 @@ void TestScreenReader::messageBoxReadInFull() {
     QCOMPARE(closer.seen().size(), 1);
     QCOMPARE(boxRole, QAccessible::AlertMessage);
     QCOMPARE(boxDescription, Message);
+    QCOMPARE(boxLabels, QStringList{Message});
     QCOMPARE(buttonDescription, Message);
 }
 
@@ -166,6 +181,15 @@ void TestScreenReader::aboutBoxReadAsDialog() {
     QCOMPARE(box->text(QAccessible::Description),
              QStringLiteral("KavloTRIMESK, %1, © 2026 Autori programu KavloTRIMESK")
                  .arg(QString::fromUtf8(reference::AboutVersion)));
+    // Each label is for the box, which keeps its title for its name.
+    for (const char* name : {"ProductName", "Version", "Copyright"}) {
+        const auto labelled =
+            QAccessible::queryAccessibleInterface(program.aboutBox()->findChild<QLabel*>(name))
+                ->relations(QAccessible::Labelled);
+        QCOMPARE(labelled.size(), 1);
+        QCOMPARE(labelled.first().first->object(), program.aboutBox());
+    }
+    QCOMPARE(box->relations(QAccessible::Label).size(), 0);
 }
 
 QTEST_APPLESS_MAIN(TestScreenReader)

@@ -76,6 +76,7 @@ void TestAccessibility::init() {
     Rings = 0;
     window = std::make_unique<QWidget>();
     window->resize(300, 120);
+    window->setWindowTitle(QStringLiteral("Okno"));
     toolBar = new ToolBar(window.get());
     toolBar->setGeometry(0, 0, 300, 2);
     panel = new Panel(window.get());
@@ -294,6 +295,7 @@ void TestAccessibility::announcementsSpokenOnceEach() {
     for (const SpokenTexts::Spoken& spoken : recorder.spoken()) {
         // Inside the window, never in the way of the mouse or the focus.
         QCOMPARE(spoken.Source->window(), window.get());
+        QCOMPARE(spoken.Subject, QStringLiteral("Okno"));
         QCOMPARE(spoken.Source->focusPolicy(), Qt::NoFocus);
         QVERIFY(spoken.Source->size().isEmpty());
     }
