@@ -16,6 +16,14 @@ constexpr QPoint DesignedPlace(202, 125);
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setupUi(this);
+    // The menu's keys work wherever the program has the keyboard: its only
+    // other windows are modal dialogs, which block them while shown. Keys tied
+    // to the active window died now and then on Wayland after a dialog
+    // closed, where a late word on activation can leave Qt counting the
+    // closed dialog as the active window.
+    for (QAction* action : {About1, Skoni1}) {
+        action->setShortcutContext(Qt::ApplicationShortcut);
+    }
     // The tool bar runs along the top of the form, across its whole width
     // however wide the window is; the other controls keep their places.
     auto* topEdge = new QVBoxLayout(FormContents);

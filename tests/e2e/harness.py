@@ -276,12 +276,8 @@ class Desktop:
                  for need in base.__dict__.get("needs", ())]
         return {"name": cls.name, "family": cls.family, "needs": list(dict.fromkeys(needs)),
                 "script": cls.test_script, "time_limit": cls.time_limit, "user": cls.user,
-                "default": cls.on_by_default(),
+                "default": cls.default,
                 "check": cls.__dict__.get("check") or f"e2e_kavlotrimesk_{cls.name}"}
-
-    @classmethod
-    def on_by_default(cls):
-        return cls.default
 
     def __init__(self, log_dir, screen_reader=False):
         self.log_dir, self.screen_reader, self.procs = log_dir, screen_reader, []
@@ -835,18 +831,6 @@ class MutterDesktop(WaylandDesktop):
     program's windows in its accessibility tree (titles, keys, sizes)."""
 
     name, family, needs = "mutter", "wayland", ("mutter",)
-
-    @classmethod
-    def on_by_default(cls):
-        # Under load, mutter 43 (Debian 12) now and then leaves the program
-        # without a working shortcut after a dialog closed: Ctrl+A selects
-        # the field instead of opening the About box. Its check runs there
-        # only when asked for.
-        if shutil.which("mutter") is None:
-            return True  # left out anyway, for want of mutter
-        found = re.search(r"\d+", subprocess.run(["mutter", "--version"], capture_output=True,
-                                                 text=True, check=False).stdout)
-        return found is None or int(found.group()) >= 44
 
     # mutter 48 adds each window's title in brackets after its name.
     _SAYS = re.compile(r"Constraining (W\d+)(?: \(.*\))? in move "

@@ -8,17 +8,20 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -66,12 +69,17 @@ private slots:
     void wheelScrollsANarrowFormAcross();
     void exitEndsTheProgram_data();
     void exitEndsTheProgram();
+    void menuKeysOutliveAStaleActiveWindow_data();
+    void menuKeysOutliveAStaleActiveWindow();
+    void menuKeysWaitForAModalDialog_data();
+    void menuKeysWaitForAModalDialog();
 
 private:
     platform::SpinEdit* field() const { return form->findChild<platform::SpinEdit*>("cislo"); }
     QStringList counts() const;
     void enterAmount(const QString& text);
     QList<ModalCloser::Seen> clickSplit();
+    void leaveActivationWithTheClosedBox();
 
     ProgramForms program;
     TForm1* form = nullptr;
@@ -459,6 +467,84 @@ void TestMainWindow::exitEndsTheProgram() {
 
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY2(!stillRunning, "the program did not end");
+}
+
+// The menu's keys, pressed into the main window, and what each one does: the
+// titles of the windows it opens, and whether the main window stays.
+void TestMainWindow::menuKeysOutliveAStaleActiveWindow_data() {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("opens");
+    QTest::addColumn<bool>("mainWindowStays");
+    QTest::newRow("Ctrl+A") << Qt::Key_A << "About1" << QStringList{"About"} << true;
+    QTest::newRow("Ctrl+K") << Qt::Key_K << "Skoni1" << QStringList{} << false;
+}
+
+// A Wayland compositor's word on activation may come after a dialog has
+// closed, and leave Qt counting the closed dialog as the active window
+// while the main window has the keyboard.
+void TestMainWindow::leaveActivationWithTheClosedBox() {
+    QWidget* box = ProgramForms::aboutBox();
+    QVERIFY(box != nullptr && !box->isVisible());
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(box);
+    QT_WARNING_POP
+    QCOMPARE(QApplication::activeWindow(), box);
+    QCOMPARE(QGuiApplication::focusWindow(), form->windowHandle());
+}
+
+void TestMainWindow::menuKeysOutliveAStaleActiveWindow() {
+    QFETCH(Qt::Key, key);
+    QFETCH(QString, action);
+    QFETCH(QStringList, opens);
+    QFETCH(bool, mainWindowStays);
+
+    enterAmount("7389");
+    leaveActivationWithTheClosedBox();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QSignalSpy triggered(form->findChild<QAction*>(action), &QAction::triggered);
+    ModalCloser closer;
+    QTest::keyClick(form->windowHandle(), key, Qt::ControlModifier);
+
+    QCOMPARE(triggered.size(), 1);
+    QStringList titles;
+    for (const ModalCloser::Seen& seen : closer.seen()) {
+        titles << seen.Title;
+    }
+    QCOMPARE(titles, opens);
+    QCOMPARE(form->isVisible(), mainWindowStays);
+    // The key went to the menu, not to the field's selection.
+    QCOMPARE(field()->selectedText(), QString());
+}
+
+void TestMainWindow::menuKeysWaitForAModalDialog_data() {
+    menuKeysOutliveAStaleActiveWindow_data();
+}
+
+// While the about box is open the menu's keys do nothing, though the main
+// window's keyboard focus gets them.
+void TestMainWindow::menuKeysWaitForAModalDialog() {
+    QFETCH(Qt::Key, key);
+
+    QSignalSpy about(form->findChild<QAction*>("About1"), &QAction::triggered);
+    QSignalSpy exit(form->findChild<QAction*>("Skoni1"), &QAction::triggered);
+    // Pressed once: a key that did open the box again would meet it here.
+    bool pressed = false;
+    ModalCloser closer([this, key, &pressed](QWidget* box) {
+        if (!std::exchange(pressed, true)) {
+            QTest::keyClick(form->windowHandle(), key, Qt::ControlModifier);
+        }
+        static_cast<QDialog*>(box)->reject();
+    });
+    form->findChild<QAction*>("About1")->trigger();
+
+    QCOMPARE(closer.seen().size(), 1);
+    QCOMPARE(about.size(), 1); // the trigger that opened the box
+    QCOMPARE(exit.size(), 0);
+    QVERIFY(form->isVisible());
 }
 
 QTEST_APPLESS_MAIN(TestMainWindow)
