@@ -382,15 +382,21 @@ class Run:
 
     def client_origin(self):
         """Screen position of the main window's client area (below the menu)."""
-        main = self.window("main")
+        # A kiosk or a tiling window manager resizes the window after it
+        # first shows; on a busy machine a step may come before that.
+        family = self.desktop.family
+        if family == "kiosk":
+            want = self.output_client()[2:]
+            main = wait_for("the main window to fill the output", lambda: self.window("main"),
+                            lambda seen: tuple(seen.client[2:]) == want)
+        elif family == "tiling":
+            main = wait_for("the main window's client area to fill its tile",
+                            lambda: self.window("main"),
+                            lambda seen: seen.client == seen.props["tile"])
+        else:
+            main = self.window("main")
         x, y, w, h = main.client
         # The form at the top left of a window of the size it is given.
-        family = self.desktop.family
-        if family == "kiosk" and (w, h) != self.output_client()[2:]:
-            raise StepFailed(f"main window is {w}×{h}; expected it to fill the output")
-        if family == "tiling" and main.client != main.props["tile"]:
-            raise StepFailed(f"main window's client area is {main.client}; expected it "
-                             f"to fill its tile {main.props['tile']}")
         if family in ("kiosk", "tiling") or self.desktop.small:
             return x, y + self.menu_bar_height(main)
         width, height = (size * self.scale for size in CLIENT_SIZE)
