@@ -28,7 +28,7 @@ FrameWatch::FrameWatch(Display* display) : display_(display) {
 bool FrameWatch::Poll(std::chrono::milliseconds slice) {
     if (XPending(display_) == 0) {
         pollfd watched{ConnectionNumber(display_), POLLIN, 0};
-        poll(&watched, 1, static_cast<int>(slice.count()));
+        ::poll(&watched, 1, static_cast<int>(slice.count()));
     }
     while (XPending(display_) > 0) {
         XEvent event;
