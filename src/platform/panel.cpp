@@ -7,7 +7,7 @@ namespace {
 
 // Draws a one-pixel ring inside `rect`, the top and left edges in `topLeft`
 // and the bottom and right edges in `bottomRight`, and shrinks `rect` past it.
-void DrawFrame(QPainter& painter, QRect& rect, const QColor& topLeft, const QColor& bottomRight) {
+void DrawRing(QPainter& painter, QRect& rect, const QColor& topLeft, const QColor& bottomRight) {
     if (rect.width() <= 0 || rect.height() <= 0) {
         return;
     }
@@ -23,10 +23,10 @@ void DrawBevel(QPainter& painter, QRect& rect, const QPalette& palette, Panel::B
     const QColor dark = palette.color(QPalette::Dark);
     switch (bevel) {
     case Panel::Raised:
-        DrawFrame(painter, rect, light, dark);
+        DrawRing(painter, rect, light, dark);
         break;
     case Panel::Lowered:
-        DrawFrame(painter, rect, dark, light);
+        DrawRing(painter, rect, dark, light);
         break;
     case Panel::None:
         break;
@@ -60,7 +60,7 @@ void Panel::paintEvent(QPaintEvent*) {
     QRect rect = this->rect();
     if (singleBorder_) {
         const QColor line = palette().color(QPalette::Shadow);
-        DrawFrame(painter, rect, line, line);
+        DrawRing(painter, rect, line, line);
     }
     DrawBevel(painter, rect, palette(), bevelOuter_);
     DrawBevel(painter, rect, palette(), bevelInner_);
