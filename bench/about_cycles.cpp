@@ -60,7 +60,7 @@ int main(int argc, char* argv[]) {
         }
     });
     const auto report = [&] {
-        std::printf("cycle=%d rss_kib=%ld surfaces_created=%d\n", done, OwnRssKib(),
+        std::printf("cycle=%d rss_kib=%ld surfaces_created=%d\n", done, ownRssKib(),
                     surfaces.created);
         std::fflush(stdout);
     };

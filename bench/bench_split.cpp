@@ -11,7 +11,7 @@
 namespace {
 
 // Amounts spread over the accepted range, so that no branch is always taken.
-std::vector<split::Amount> SampleAmounts() {
+std::vector<split::Amount> sampleAmounts() {
     std::vector<split::Amount> amounts(4096);
     std::uint32_t state = 12345;
     for (auto& amount : amounts) {
@@ -21,7 +21,7 @@ std::vector<split::Amount> SampleAmounts() {
     return amounts;
 }
 
-split::TSplitResult FloatingSplit(split::Amount amount) {
+split::TSplitResult floatingSplit(split::Amount amount) {
     split::TSplitResult result;
     result.Remaining = amount;
     for (std::size_t row = 0; row < split::DenominationCount; ++row) {
@@ -33,8 +33,8 @@ split::TSplitResult FloatingSplit(split::Amount amount) {
     return result;
 }
 
-template <typename Split> void RunSplit(benchmark::State& state, Split split) {
-    const std::vector<split::Amount> amounts = SampleAmounts();
+template <typename Split> void runSplit(benchmark::State& state, Split split) {
+    const std::vector<split::Amount> amounts = sampleAmounts();
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(split(amounts[i++ & (amounts.size() - 1)]));
@@ -42,23 +42,23 @@ template <typename Split> void RunSplit(benchmark::State& state, Split split) {
 }
 
 void BM_SplitAmount(benchmark::State& state) {
-    RunSplit(state, [](split::Amount amount) { return split::SplitAmount(amount); });
+    runSplit(state, [](split::Amount amount) { return split::SplitAmount(amount); });
 }
 void BM_SplitAmountFloatingReference(benchmark::State& state) {
-    RunSplit(state, FloatingSplit);
+    runSplit(state, floatingSplit);
 }
 void BM_SplitCommand(benchmark::State& state) {
-    RunSplit(state, [](split::Amount amount) { return split::SplitCommand(amount); });
+    runSplit(state, [](split::Amount amount) { return split::splitCommand(amount); });
 }
 
 void BM_TextToInt(benchmark::State& state) {
     std::vector<std::string> texts;
-    for (const split::Amount amount : SampleAmounts()) {
+    for (const split::Amount amount : sampleAmounts()) {
         texts.push_back(std::to_string(amount));
     }
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(platform::TextToInt(texts[i++ & (texts.size() - 1)]));
+        benchmark::DoNotOptimize(platform::textToInt(texts[i++ & (texts.size() - 1)]));
     }
 }
 

@@ -30,7 +30,7 @@
 
 namespace {
 
-double CpuSeconds() {
+double cpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
@@ -49,13 +49,13 @@ public:
             setUp();
             settle();
             for (const auto& edit : edits) {
-                const double start = CpuSeconds();
+                const double start = cpuSeconds();
                 edit();
                 settle();
-                slowest = std::max(slowest, CpuSeconds() - start);
+                slowest = std::max(slowest, cpuSeconds() - start);
             }
         }
-        std::printf("%-34s %8d %10ld %12.3f\n", name, characters_, OwnRssKib(), slowest);
+        std::printf("%-34s %8d %10ld %12.3f\n", name, characters_, ownRssKib(), slowest);
         std::fflush(stdout);
     }
 
@@ -94,13 +94,13 @@ public:
 
     double idleCpu(int seconds) {
         settle();
-        const double start = CpuSeconds();
+        const double start = cpuSeconds();
         QElapsedTimer wall;
         wall.start();
         QEventLoop loop;
         QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
         loop.exec();
-        return (CpuSeconds() - start) / (double(wall.elapsed()) / 1000.0);
+        return (cpuSeconds() - start) / (double(wall.elapsed()) / 1000.0);
     }
 
 private:

@@ -6,7 +6,7 @@
 #include <QFile>
 
 // VmRSS in KiB, or -1 where /proc cannot be read.
-inline long OwnRssKib() {
+inline long ownRssKib() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
         return -1;

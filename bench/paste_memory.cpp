@@ -18,7 +18,7 @@
 
 namespace {
 
-void PasteOverAll(platform::SpinEdit& field) {
+void pasteOverAll(platform::SpinEdit& field) {
     field.selectAll();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
     QApplication::sendEvent(&field, &press);
@@ -38,10 +38,10 @@ int main(int argc, char* argv[]) {
     field.show();
     QApplication::processEvents();
     QApplication::clipboard()->setText(QString(characters, QLatin1Char('7')));
-    std::printf("cycle rss_kib\n0 %ld\n", OwnRssKib());
+    std::printf("cycle rss_kib\n0 %ld\n", ownRssKib());
     for (int cycle = 1; cycle <= cycles; ++cycle) {
-        PasteOverAll(field);
-        std::printf("%d %ld\n", cycle, OwnRssKib());
+        pasteOverAll(field);
+        std::printf("%d %ld\n", cycle, ownRssKib());
     }
     return field.text().size() == characters ? 0 : 1;
 }

@@ -47,11 +47,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // Labels are as wide as their text in the font at hand, which is not the
     // font they were designed in; a count grows to the right.
     Label1->adjustSize();
-    for (const ResultRow& row : ResultRows()) {
-        row.Description->adjustSize();
+    for (const ResultRow& row : resultRows()) {
+        row.description->adjustSize();
         // A screen reader reads a count with what it counts, as its label.
-        row.Description->setBuddy(row.Count);
-        ShowCount(row, row.Count->text());
+        row.description->setBuddy(row.count);
+        showCount(row, row.count->text());
     }
     // Made after the form's own controls, some of which bear the same names
     // as the box's (Label1, Panel1): a search by name from the main window
@@ -59,7 +59,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     AboutBox = new TAboutBox(this);
 }
 
-std::array<TForm1::ResultRow, split::DenominationCount> TForm1::ResultRows() const {
+std::array<TForm1::ResultRow, split::DenominationCount> TForm1::resultRows() const {
     // In the order of split::Denominations.
     return {{{Label2, c5000},
              {Label3, c1000},
@@ -74,23 +74,23 @@ std::array<TForm1::ResultRow, split::DenominationCount> TForm1::ResultRows() con
              {Label12, c1}}};
 }
 
-void TForm1::ShowCount(const ResultRow& row, const QString& count) {
-    row.Count->setText(count);
-    row.Count->adjustSize();
+void TForm1::showCount(const ResultRow& row, const QString& count) {
+    row.count->setText(count);
+    row.count->adjustSize();
 }
 
 void TForm1::Button1Click() {
-    const split::SplitOutcome outcome = split::SplitCommand(cislo->checkedValue());
-    if (!outcome.Accepted) {
-        platform::showSimpleMessage(this, QString::fromStdString(outcome.Message));
+    const split::SplitOutcome outcome = split::splitCommand(cislo->checkedValue());
+    if (!outcome.accepted) {
+        platform::showSimpleMessage(this, QString::fromStdString(outcome.message));
         return;
     }
-    setWindowTitle(QString::fromStdString(outcome.Title));
-    const auto rows = ResultRows();
+    setWindowTitle(QString::fromStdString(outcome.title));
+    const auto rows = resultRows();
     QStringList spoken;
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        ShowCount(rows[row], QString::fromStdString(outcome.CountTexts[row]));
-        spoken << rows[row].Description->text() + QLatin1Char(' ') + rows[row].Count->text();
+        showCount(rows[row], QString::fromStdString(outcome.countTexts[row]));
+        spoken << rows[row].description->text() + QLatin1Char(' ') + rows[row].count->text();
     }
     // The focus stays in the field, so a screen reader would not notice the
     // new result by itself.

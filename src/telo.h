@@ -25,11 +25,11 @@ private slots:
 
 private:
     struct ResultRow {
-        QLabel* Description;
-        QLabel* Count;
+        QLabel* description;
+        QLabel* count;
     };
-    std::array<ResultRow, split::DenominationCount> ResultRows() const;
-    static void ShowCount(const ResultRow& row, const QString& count);
+    std::array<ResultRow, split::DenominationCount> resultRows() const;
+    static void showCount(const ResultRow& row, const QString& count);
 
     // The main window's own window: it goes with the main window, and window
     // managers stack, place and minimise the two together.

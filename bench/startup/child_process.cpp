@@ -11,7 +11,7 @@
 
 namespace probe {
 
-pid_t StartProgram(char* const argv[]) {
+pid_t startProgram(char* const argv[]) {
     const pid_t pid = fork();
     if (pid != 0) {
         return pid;
@@ -22,20 +22,20 @@ pid_t StartProgram(char* const argv[]) {
     _exit(127);
 }
 
-bool HasEnded(pid_t pid) {
+bool hasEnded(pid_t pid) {
     int status = 0;
     const pid_t got = waitpid(pid, &status, WNOHANG);
     return got == pid || (got < 0 && errno == ECHILD);
 }
 
-void EndProgram(pid_t pid, std::chrono::milliseconds grace) {
-    if (HasEnded(pid)) {
+void endProgram(pid_t pid, std::chrono::milliseconds grace) {
+    if (hasEnded(pid)) {
         return;
     }
     kill(pid, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + grace;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (HasEnded(pid)) {
+        if (hasEnded(pid)) {
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -9,23 +9,23 @@ namespace {
 
 // A window can vanish before we ask for its damage; that only means "not
 // this one", so it must not end the probe.
-int IgnoreXError(Display*, XErrorEvent*) {
+int ignoreXError(Display*, XErrorEvent*) {
     return 0;
 }
 
 } // namespace
 
 FrameWatch::FrameWatch(Display* display) : display_(display) {
-    XSetErrorHandler(IgnoreXError);
-    int damage_error_base = 0;
-    if (XDamageQueryExtension(display_, &damage_event_base_, &damage_error_base) == 0) {
-        damage_event_base_ = -1;
+    XSetErrorHandler(ignoreXError);
+    int damageErrorBase = 0;
+    if (XDamageQueryExtension(display_, &damageEventBase_, &damageErrorBase) == 0) {
+        damageEventBase_ = -1;
     }
     XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
     XSync(display_, False);
 }
 
-bool FrameWatch::Poll(std::chrono::milliseconds slice) {
+bool FrameWatch::poll(std::chrono::milliseconds slice) {
     if (XPending(display_) == 0) {
         pollfd watched{ConnectionNumber(display_), POLLIN, 0};
         ::poll(&watched, 1, static_cast<int>(slice.count()));
@@ -38,7 +38,7 @@ bool FrameWatch::Poll(std::chrono::milliseconds slice) {
             // An unmapped window takes no drawing, so the first damage comes
             // after the map and the Expose that answers it, long after this.
             XDamageCreate(display_, event.xcreatewindow.window, XDamageReportNonEmpty);
-        } else if (event.type == damage_event_base_ + XDamageNotify) {
+        } else if (event.type == damageEventBase_ + XDamageNotify) {
             return true;
         }
     }

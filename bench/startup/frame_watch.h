@@ -16,15 +16,15 @@ public:
     explicit FrameWatch(Display* display);
 
     // False when the server has no DAMAGE extension.
-    bool CanSeeFrames() const { return damage_event_base_ >= 0; }
+    bool canSeeFrames() const { return damageEventBase_ >= 0; }
 
     // Handles the events that arrive within `slice`. True once something has
     // been drawn into such a window.
-    bool Poll(std::chrono::milliseconds slice);
+    bool poll(std::chrono::milliseconds slice);
 
 private:
     Display* display_;
-    int damage_event_base_ = -1;
+    int damageEventBase_ = -1;
 };
 
 } // namespace probe

@@ -8,7 +8,7 @@ namespace probe {
 namespace {
 
 // Sets *value when `line` is "<key>: <number> kB".
-void TakeField(const char* line, const char* key, long* value) {
+void takeField(const char* line, const char* key, long* value) {
     const std::size_t length = std::strlen(key);
     if (std::strncmp(line, key, length) != 0 || line[length] != ':') {
         return;
@@ -21,7 +21,7 @@ void TakeField(const char* line, const char* key, long* value) {
 
 } // namespace
 
-bool ReadMemoryUse(pid_t pid, MemoryUse* use) {
+bool readMemoryUse(pid_t pid, MemoryUse* use) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%ld/smaps_rollup", static_cast<long>(pid));
     std::FILE* file = std::fopen(path, "r");
@@ -30,11 +30,11 @@ bool ReadMemoryUse(pid_t pid, MemoryUse* use) {
     }
     char line[256];
     while (std::fgets(line, sizeof line, file) != nullptr) {
-        TakeField(line, "Pss", &use->pss_kib);
-        TakeField(line, "Rss", &use->rss_kib);
+        takeField(line, "Pss", &use->pssKib);
+        takeField(line, "Rss", &use->rssKib);
     }
     std::fclose(file);
-    return use->pss_kib >= 0 && use->rss_kib >= 0;
+    return use->pssKib >= 0 && use->rssKib >= 0;
 }
 
 } // namespace probe

@@ -7,11 +7,11 @@ namespace probe {
 
 // Kibibytes from /proc/PID/smaps_rollup; -1 where the kernel gave no figure.
 struct MemoryUse {
-    long pss_kib = -1; // proportional set: shared pages split between their users
-    long rss_kib = -1; // resident set: every mapped page counted in full
+    long pssKib = -1; // proportional set: shared pages split between their users
+    long rssKib = -1; // resident set: every mapped page counted in full
 };
 
 // False when the file cannot be read (process gone, no permission, old kernel).
-bool ReadMemoryUse(pid_t pid, MemoryUse* use);
+bool readMemoryUse(pid_t pid, MemoryUse* use);
 
 } // namespace probe

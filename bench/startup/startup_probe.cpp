@@ -38,9 +38,9 @@ constexpr milliseconds Grace{2000};
 
 // Runs `program`, calls `firstFrame` in slices until it sets the time of the
 // first frame, then idles, reads the program's memory, ends it and prints.
-int Measure(char** program, const std::function<bool(timespec*)>& firstFrame) {
-    const timespec start = probe::CompositorNow();
-    const pid_t pid = probe::StartProgram(program);
+int measure(char** program, const std::function<bool(timespec*)>& firstFrame) {
+    const timespec start = probe::compositorNow();
+    const pid_t pid = probe::startProgram(program);
     if (pid < 0) {
         std::perror("startup_probe: fork");
         return 1;
@@ -48,31 +48,31 @@ int Measure(char** program, const std::function<bool(timespec*)>& firstFrame) {
     const auto deadline = std::chrono::steady_clock::now() + Timeout;
     timespec drawn{};
     while (!firstFrame(&drawn)) {
-        if (probe::HasEnded(pid)) {
+        if (probe::hasEnded(pid)) {
             std::fprintf(stderr, "startup_probe: the program ended before its first frame\n");
             return 3;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             std::fprintf(stderr, "startup_probe: no frame within the timeout\n");
-            probe::EndProgram(pid, Grace);
+            probe::endProgram(pid, Grace);
             return 2;
         }
     }
     std::this_thread::sleep_for(Idle);
     probe::MemoryUse use;
-    const bool read = probe::ReadMemoryUse(pid, &use);
-    probe::EndProgram(pid, Grace);
+    const bool read = probe::readMemoryUse(pid, &use);
+    probe::endProgram(pid, Grace);
     if (!read) {
         std::fprintf(stderr, "startup_probe: cannot read /proc/%ld/smaps_rollup\n",
                      static_cast<long>(pid));
         return 4;
     }
-    std::printf("frame_ms=%.1f pss_kib=%ld rss_kib=%ld\n", probe::MillisecondsBetween(start, drawn),
-                use.pss_kib, use.rss_kib);
+    std::printf("frame_ms=%.1f pss_kib=%ld rss_kib=%ld\n", probe::millisecondsBetween(start, drawn),
+                use.pssKib, use.rssKib);
     return 0;
 }
 
-int MeasureOnX11(char** program) {
+int measureOnX11(char** program) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "startup_probe: cannot open display %s\n", XDisplayName(nullptr));
@@ -82,10 +82,10 @@ int MeasureOnX11(char** program) {
     fcntl(ConnectionNumber(display), F_SETFD, FD_CLOEXEC);
     probe::FrameWatch watch(display);
     int status = 1;
-    if (watch.CanSeeFrames()) {
-        status = Measure(program, [&watch](timespec* drawn) {
-            const bool seen = watch.Poll(Slice);
-            *drawn = probe::CompositorNow();
+    if (watch.canSeeFrames()) {
+        status = measure(program, [&watch](timespec* drawn) {
+            const bool seen = watch.poll(Slice);
+            *drawn = probe::compositorNow();
             return seen;
         });
     } else {
@@ -95,15 +95,15 @@ int MeasureOnX11(char** program) {
     return status;
 }
 
-int MeasureOnWayland(const char* timeline, char** program) {
+int measureOnWayland(const char* timeline, char** program) {
     probe::TimelineWatch watch(timeline);
-    if (!watch.IsOpen()) {
+    if (!watch.isOpen()) {
         std::perror("startup_probe: the timeline file");
         return 1;
     }
-    const timespec since = probe::CompositorNow();
-    return Measure(program, [&watch, since](timespec* committed) {
-        return watch.Poll(since, Slice, committed);
+    const timespec since = probe::compositorNow();
+    return measure(program, [&watch, since](timespec* committed) {
+        return watch.poll(since, Slice, committed);
     });
 }
 
@@ -124,6 +124,6 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 1;
     }
-    return timeline != nullptr ? MeasureOnWayland(timeline, argv + first)
-                               : MeasureOnX11(argv + first);
+    return timeline != nullptr ? measureOnWayland(timeline, argv + first)
+                               : measureOnX11(argv + first);
 }

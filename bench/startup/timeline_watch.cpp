@@ -8,7 +8,7 @@ namespace probe {
 namespace {
 
 // The number after `key` in a line, or -1 when the key is not there.
-long NumberAfter(const std::string& line, const char* key) {
+long numberAfter(const std::string& line, const char* key) {
     const auto at = line.find(key);
     if (at == std::string::npos) {
         return -1;
@@ -16,7 +16,7 @@ long NumberAfter(const std::string& line, const char* key) {
     return std::strtol(line.c_str() + at + std::strlen(key), nullptr, 10);
 }
 
-bool NotBefore(const timespec& a, const timespec& b) {
+bool notBefore(const timespec& a, const timespec& b) {
     return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec >= b.tv_nsec;
 }
 
@@ -34,7 +34,7 @@ TimelineWatch::~TimelineWatch() {
     }
 }
 
-bool TimelineWatch::Poll(const timespec& since, std::chrono::milliseconds slice,
+bool TimelineWatch::poll(const timespec& since, std::chrono::milliseconds slice,
                          timespec* committed) {
     const auto deadline = std::chrono::steady_clock::now() + slice;
     do {
@@ -44,7 +44,7 @@ bool TimelineWatch::Poll(const timespec& since, std::chrono::milliseconds slice,
             if (partial_.empty() || partial_.back() != '\n') {
                 continue; // the writer is in the middle of a line
             }
-            const bool found = HandleLine(partial_, since, committed);
+            const bool found = handleLine(partial_, since, committed);
             partial_.clear();
             if (found) {
                 return true;
@@ -56,18 +56,18 @@ bool TimelineWatch::Poll(const timespec& since, std::chrono::milliseconds slice,
     return false;
 }
 
-bool TimelineWatch::HandleLine(const std::string& line, const timespec& since,
+bool TimelineWatch::handleLine(const std::string& line, const timespec& since,
                                timespec* committed) {
     // { "id":2, "type":"weston_surface", "desc":"top-level window 'Title' of app.id" }
     if (line.find("\"type\":\"weston_surface\"") != std::string::npos) {
         if (line.find("\"desc\":\"top-level window") != std::string::npos) {
-            toplevels_.insert(NumberAfter(line, "\"id\":"));
+            toplevels_.insert(numberAfter(line, "\"id\":"));
         }
         return false;
     }
     // { "T":[1158, 480903963], "N":"core_commit_damage", "ws":2 }
     if (line.find("\"N\":\"core_commit_damage\"") == std::string::npos ||
-        toplevels_.count(NumberAfter(line, "\"ws\":")) == 0) {
+        toplevels_.count(numberAfter(line, "\"ws\":")) == 0) {
         return false;
     }
     const auto stamp = line.find("\"T\":[");
@@ -78,20 +78,20 @@ bool TimelineWatch::HandleLine(const std::string& line, const timespec& since,
     char* rest = nullptr;
     when.tv_sec = std::strtol(line.c_str() + stamp + 5, &rest, 10);
     when.tv_nsec = std::strtol(rest + 1, nullptr, 10);
-    if (!NotBefore(when, since)) {
+    if (!notBefore(when, since)) {
         return false;
     }
     *committed = when;
     return true;
 }
 
-timespec CompositorNow() {
+timespec compositorNow() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now;
 }
 
-double MillisecondsBetween(const timespec& from, const timespec& to) {
+double millisecondsBetween(const timespec& from, const timespec& to) {
     return static_cast<double>(to.tv_sec - from.tv_sec) * 1e3 +
            static_cast<double>(to.tv_nsec - from.tv_nsec) / 1e6;
 }

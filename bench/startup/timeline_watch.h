@@ -24,15 +24,15 @@ public:
     TimelineWatch(const TimelineWatch&) = delete;
     TimelineWatch& operator=(const TimelineWatch&) = delete;
 
-    bool IsOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return file_ != nullptr; }
 
     // Reads what has been appended, waiting up to `slice` for more. True once
     // a top-level window's surface has committed at or after `since` (a time
     // on the compositor's clock); *committed is then that commit's time.
-    bool Poll(const timespec& since, std::chrono::milliseconds slice, timespec* committed);
+    bool poll(const timespec& since, std::chrono::milliseconds slice, timespec* committed);
 
 private:
-    bool HandleLine(const std::string& line, const timespec& since, timespec* committed);
+    bool handleLine(const std::string& line, const timespec& since, timespec* committed);
 
     std::FILE* file_ = nullptr;
     std::string partial_;
@@ -41,8 +41,8 @@ private:
 
 // The clock of weston's timeline stamps (CLOCK_MONOTONIC, whatever clock it
 // uses for presentation).
-timespec CompositorNow();
+timespec compositorNow();
 
-double MillisecondsBetween(const timespec& from, const timespec& to);
+double millisecondsBetween(const timespec& from, const timespec& to);
 
 } // namespace probe

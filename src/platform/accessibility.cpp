@@ -22,7 +22,7 @@ class Announcer : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Announcer(QWidget* window) : QWidget(window), message(new QLabel(this)) {
+    explicit Announcer(QWidget* window) : QWidget(window), message_(new QLabel(this)) {
         setObjectName(QStringLiteral("announcer"));
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -32,12 +32,12 @@ public:
     void say(const QString& text) {
         hide();
         setAccessibleName(window()->windowTitle());
-        message->setText(text);
+        message_->setText(text);
         show();
     }
 
 private:
-    QLabel* message;
+    QLabel* message_;
 };
 
 // Qt's interfaces never tell that a dialog is modal, so a screen reader
@@ -87,7 +87,7 @@ public:
 // window: a reader confined to the nearest "window" would never leave the
 // panel that holds the focus. Panels, plain frames and bevelled ones alike,
 // are groups of controls inside one.
-QAccessibleInterface* CreateInterface(const QString& className, QObject* object) {
+QAccessibleInterface* createInterface(const QString& className, QObject* object) {
     if (className == QLatin1String(QFrame::staticMetaObject.className())) {
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Pane);
     }
@@ -111,7 +111,7 @@ QAccessibleInterface* CreateInterface(const QString& className, QObject* object)
 // Qt forgets its factories when the application object ends, and ignores a
 // factory installed twice, so each application object installs it again.
 void installAccessibility() {
-    QAccessible::installFactory(CreateInterface);
+    QAccessible::installFactory(createInterface);
 }
 
 void announce(QWidget* widget, const QString& text) {

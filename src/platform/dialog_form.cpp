@@ -17,7 +17,7 @@
 namespace platform {
 namespace {
 
-QMargins FrameOf(const QWidget* window) {
+QMargins frameOf(const QWidget* window) {
     const QRect outer = window->frameGeometry();
     const QRect inner = window->geometry();
     return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
@@ -27,7 +27,7 @@ QMargins FrameOf(const QWidget* window) {
 // The frame of the last dialog the window manager framed: dialogs share one
 // kind of frame, which may differ from the main window's (a sizeable window
 // may have a grip along its bottom edge).
-std::optional<QMargins>& DialogFrame() {
+std::optional<QMargins>& dialogFrame() {
     static std::optional<QMargins> frame;
     return frame;
 }
@@ -35,25 +35,25 @@ std::optional<QMargins>& DialogFrame() {
 // The frame that the window manager adds is unknown before a window is first
 // shown; a dialog's frame seen before, or else the frame of a window already
 // on screen, is the best guess.
-QMargins GuessFrame(const QWidget* window) {
-    if (DialogFrame()) {
-        return *DialogFrame();
+QMargins guessFrame(const QWidget* window) {
+    if (dialogFrame()) {
+        return *dialogFrame();
     }
     for (const QWidget* other : QApplication::topLevelWidgets()) {
         if (other != window && other->isVisible()) {
-            return FrameOf(other);
+            return frameOf(other);
         }
     }
     return {};
 }
 
-void PlaceCentred(QWidget* window, const QMargins& frame) {
+void placeCentred(QWidget* window, const QMargins& frame) {
     const QSize framed = window->size().grownBy(frame);
     const QWidget* parent = window->parentWidget();
     const QRect available = (parent != nullptr ? parent : window)->screen()->availableGeometry();
     const QPoint centred(available.x() + (available.width() - framed.width()) / 2,
                          available.y() + (available.height() - framed.height()) / 2);
-    const QPoint frameCorner = FittedCorner(QRect(centred, framed), available);
+    const QPoint frameCorner = fittedCorner(QRect(centred, framed), available);
     window->setGeometry(QRect(frameCorner + QPoint(frame.left(), frame.top()), window->size()));
 }
 
@@ -86,11 +86,11 @@ protected:
 private:
     void check() {
         if (window_ != nullptr && window_->isVisible()) {
-            const QMargins frame = FrameOf(window_);
+            const QMargins frame = frameOf(window_);
             if (!frame.isNull()) {
-                DialogFrame() = frame;
+                dialogFrame() = frame;
                 if (frame != guess_) {
-                    PlaceCentred(window_, frame);
+                    placeCentred(window_, frame);
                 }
             }
         }
@@ -121,9 +121,9 @@ void DialogForm::setVisible(bool visible) {
     // The client area's position, unlike pos(), does not depend on whether
     // Qt has learnt the frame yet: restoring pos() drifted by the frame.
     if (!visible) {
-        lastPlace = geometry().topLeft();
-    } else if (lastPlace) {
-        setGeometry(QRect(*lastPlace, size()));
+        lastPlace_ = geometry().topLeft();
+    } else if (lastPlace_) {
+        setGeometry(QRect(*lastPlace_, size()));
     } else {
         centreOnScreen(this);
     }
@@ -162,8 +162,8 @@ void DialogForm::closeEvent(QCloseEvent* event) {
 }
 
 void centreOnScreen(QWidget* window) {
-    const QMargins guess = GuessFrame(window);
-    PlaceCentred(window, guess);
+    const QMargins guess = guessFrame(window);
+    placeCentred(window, guess);
     new FrameCheck(window, guess);
 }
 

@@ -33,7 +33,7 @@ protected:
 private:
     QPointer<QAbstractButton> defaultButton_;
     // Where the client area was when the dialog was last hidden.
-    std::optional<QPoint> lastPlace;
+    std::optional<QPoint> lastPlace_;
 };
 
 // Places a window that is about to be shown so that its frame, as the window

@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::uint64_t UnsignedMax32 = std::numeric_limits<std::uint32_t>::max();
 
-int DigitValue(char c, int base) {
+int digitValue(char c, int base) {
     int value = base;
     if (c >= '0' && c <= '9') {
         value = c - '0';
@@ -21,14 +21,14 @@ int DigitValue(char c, int base) {
 
 // Reads the digits that make up the rest of `text`. The magnitude saturates
 // just above `limit`, so any length of input is safe.
-IntText ReadMagnitude(std::string_view text, int base, std::uint64_t limit,
+IntText readMagnitude(std::string_view text, int base, std::uint64_t limit,
                       std::uint64_t& magnitude) {
     if (text.empty()) {
         return {IntTextStatus::NotNumber, 0};
     }
     magnitude = 0;
     for (const char c : text) {
-        const int digit = DigitValue(c, base);
+        const int digit = digitValue(c, base);
         if (digit < 0) {
             return {IntTextStatus::NotNumber, 0};
         }
@@ -43,46 +43,46 @@ IntText ReadMagnitude(std::string_view text, int base, std::uint64_t limit,
     return {IntTextStatus::Number, 0};
 }
 
-IntText ReadHex(std::string_view digits) {
+IntText readHex(std::string_view digits) {
     std::uint64_t magnitude = 0;
-    IntText result = ReadMagnitude(digits, 16, UnsignedMax32, magnitude);
-    if (result.Status == IntTextStatus::Number) {
-        result.Value = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
+    IntText result = readMagnitude(digits, 16, UnsignedMax32, magnitude);
+    if (result.status == IntTextStatus::Number) {
+        result.value = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
     }
     return result;
 }
 
-IntText ReadDecimal(std::string_view text) {
+IntText readDecimal(std::string_view text) {
     const bool negative = !text.empty() && text.front() == '-';
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         text.remove_prefix(1);
     }
     const std::uint64_t limit = negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
     std::uint64_t magnitude = 0;
-    IntText result = ReadMagnitude(text, 10, limit, magnitude);
-    if (result.Status == IntTextStatus::Number) {
+    IntText result = readMagnitude(text, 10, limit, magnitude);
+    if (result.status == IntTextStatus::Number) {
         const auto wide = static_cast<std::int64_t>(magnitude);
-        result.Value = static_cast<std::int32_t>(negative ? -wide : wide);
+        result.value = static_cast<std::int32_t>(negative ? -wide : wide);
     }
     return result;
 }
 
 } // namespace
 
-IntText TextToInt(std::string_view text) {
+IntText textToInt(std::string_view text) {
     const auto start = text.find_first_not_of(' ');
     text.remove_prefix(start == std::string_view::npos ? text.size() : start);
     if (text.starts_with('$')) {
-        return ReadHex(text.substr(1));
+        return readHex(text.substr(1));
     }
     if (text.starts_with("0x") || text.starts_with("0X")) {
-        return ReadHex(text.substr(2));
+        return readHex(text.substr(2));
     }
-    return ReadDecimal(text);
+    return readDecimal(text);
 }
 
-std::string SteppedText(std::string_view text, std::int32_t step) {
-    const std::int32_t from = TextToInt(text).Value; // 0 unless the text reads as a number
+std::string steppedText(std::string_view text, std::int32_t step) {
+    const std::int32_t from = textToInt(text).value; // 0 unless the text reads as a number
     // Unsigned arithmetic wraps without undefined behaviour.
     const auto sum = static_cast<std::uint32_t>(from) + static_cast<std::uint32_t>(step);
     return std::to_string(static_cast<std::int32_t>(sum));

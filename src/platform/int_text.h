@@ -20,17 +20,17 @@ enum class IntTextStatus {
 };
 
 struct IntText {
-    IntTextStatus Status = IntTextStatus::NotNumber;
-    std::int32_t Value = 0; // 0 unless Status is Number
+    IntTextStatus status = IntTextStatus::NotNumber;
+    std::int32_t value = 0; // 0 unless Status is Number
 
     friend bool operator==(const IntText&, const IntText&) = default;
 };
 
-IntText TextToInt(std::string_view text);
+IntText textToInt(std::string_view text);
 
 // The text a spin field shows after one step from `text`. Text that does not
 // read as a number steps from 0. Stepping wraps around at the 32-bit
 // limits, as the platform's own integer arithmetic did.
-std::string SteppedText(std::string_view text, std::int32_t step);
+std::string steppedText(std::string_view text, std::int32_t step);
 
 } // namespace platform

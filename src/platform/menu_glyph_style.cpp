@@ -16,7 +16,7 @@ constexpr int GlyphMargin = 1;
 
 // The size a picture was drawn at: its smallest pixmap, the others being its
 // high-density twins. Empty for an icon without pixmaps of fixed size.
-QSize GlyphSize(const QIcon& icon) {
+QSize glyphSize(const QIcon& icon) {
     const QList<QSize> sizes = icon.availableSizes();
     const auto smallest = std::min_element(sizes.begin(), sizes.end(), [](QSize a, QSize b) {
         return a.width() * a.height() < b.width() * b.height();
@@ -26,8 +26,8 @@ QSize GlyphSize(const QIcon& icon) {
 
 // The glyph unscaled, centred on a square of `side`: the style then finds a
 // pixmap of exactly the size it asks for and has nothing to scale.
-QIcon CentredOnSquare(const QIcon& icon, int side, qreal ratio) {
-    const QSize glyph = GlyphSize(icon);
+QIcon centredOnSquare(const QIcon& icon, int side, qreal ratio) {
+    const QSize glyph = glyphSize(icon);
     if (!glyph.isValid() || glyph.width() > side || glyph.height() > side) {
         return icon;
     }
@@ -53,7 +53,7 @@ int MenuGlyphStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
     if (const auto* menu = qobject_cast<const QMenu*>(widget);
         menu != nullptr && metric == PM_SmallIconSize) {
         for (const QAction* action : menu->actions()) {
-            const QSize glyph = GlyphSize(action->icon());
+            const QSize glyph = glyphSize(action->icon());
             value = std::max({value, glyph.width(), glyph.height()});
         }
     }
@@ -66,7 +66,7 @@ QSize MenuGlyphStyle::sizeFromContents(ContentsType type, const QStyleOption* op
     const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
     if (type == CT_MenuItem && item != nullptr && qobject_cast<const QMenu*>(widget) != nullptr) {
         result.setHeight(
-            std::max(result.height(), GlyphSize(item->icon).height() + 2 * GlyphMargin));
+            std::max(result.height(), glyphSize(item->icon).height() + 2 * GlyphMargin));
     }
     return result;
 }
@@ -80,7 +80,7 @@ void MenuGlyphStyle::drawControl(ControlElement element, const QStyleOption* opt
         return;
     }
     QStyleOptionMenuItem square(*item);
-    square.icon = CentredOnSquare(item->icon, pixelMetric(PM_SmallIconSize, option, widget),
+    square.icon = centredOnSquare(item->icon, pixelMetric(PM_SmallIconSize, option, widget),
                                   painter->device()->devicePixelRatio());
     QProxyStyle::drawControl(element, &square, painter, widget);
 }

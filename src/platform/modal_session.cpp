@@ -24,7 +24,7 @@ namespace {
 
 // Whether `object` is part of `window`: the dialogs are children of the
 // main window.
-bool Within(const QObject* object, const QWidget& window) {
+bool within(const QObject* object, const QWidget& window) {
     for (const QObject* o = object; o != nullptr; o = o->parent()) {
         if (o == &window) {
             return true;
@@ -80,13 +80,13 @@ private:
     void disable(QWidget* window, const QWidget& modal) {
         disabledLookLikeNormal(window);
         for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-            if (button->isEnabled() && !Within(button, modal)) {
+            if (button->isEnabled() && !within(button, modal)) {
                 button->setEnabled(false);
                 disabled_.emplace_back(button);
             }
         }
         for (QAction* action : window->findChildren<QAction*>()) {
-            if (action->isEnabled() && !Within(action, modal)) {
+            if (action->isEnabled() && !within(action, modal)) {
                 action->setEnabled(false);
                 disabled_.emplace_back(action);
             }
@@ -97,7 +97,7 @@ private:
 };
 
 // A window that belongs to the dialog: the dialog itself, or one of its own.
-bool BelongsTo(const QWindow* window, const QWidget& dialog) {
+bool belongsTo(const QWindow* window, const QWidget& dialog) {
     for (const QWindow* w = window; w != nullptr; w = w->transientParent()) {
         if (w == dialog.windowHandle()) {
             return true;
@@ -110,7 +110,7 @@ bool BelongsTo(const QWindow* window, const QWidget& dialog) {
 // exposed until the window system unmaps it; an X11 window manager may hide
 // a window by unmapping the frame around it (i3's scratchpad, a workspace
 // left), which leaves the window mapped but not viewable.
-bool Shown(const QWindow* window) {
+bool shown(const QWindow* window) {
     if (!window->isExposed()) {
         return false;
     }
@@ -182,7 +182,7 @@ protected:
 
 private:
     bool blocks(const QWindow* window) const {
-        return window != nullptr && !BelongsTo(window, dialog_);
+        return window != nullptr && !belongsTo(window, dialog_);
     }
 
     // The desktop's close of a blocked window (its title bar, a window menu,
@@ -238,8 +238,8 @@ private:
         if (!dialog_.isVisible() || dialog_.isMinimized() || handle == nullptr) {
             return true;
         }
-        return exposedSinceShown_ ? !Shown(handle)
-                                  : !Shown(handle) && shown_.hasExpired(ExposeGraceMs);
+        return exposedSinceShown_ ? !shown(handle)
+                                  : !shown(handle) && shown_.hasExpired(ExposeGraceMs);
     }
 
     // Whether the user sees a window the dialog blocks. While none shows
@@ -248,7 +248,7 @@ private:
     bool blockedWindowInSight() const {
         const QWindowList windows = QGuiApplication::topLevelWindows();
         return std::any_of(windows.cbegin(), windows.cend(), [this](const QWindow* window) {
-            return blocks(window) && Shown(window);
+            return blocks(window) && shown(window);
         });
     }
 

@@ -9,15 +9,15 @@
 namespace platform {
 namespace {
 
-int FittedStart(int start, int length, int areaStart, int areaLength) {
+int fittedStart(int start, int length, int areaStart, int areaLength) {
     return std::max(areaStart, std::min(start, areaStart + areaLength - length));
 }
 
 } // namespace
 
-QPoint FittedCorner(const QRect& frame, const QRect& area) {
-    return {FittedStart(frame.x(), frame.width(), area.x(), area.width()),
-            FittedStart(frame.y(), frame.height(), area.y(), area.height())};
+QPoint fittedCorner(const QRect& frame, const QRect& area) {
+    return {fittedStart(frame.x(), frame.width(), area.x(), area.width()),
+            fittedStart(frame.y(), frame.height(), area.y(), area.height())};
 }
 
 void fitOnScreen(QWidget* window) {
@@ -37,7 +37,7 @@ void fitOnScreen(QWidget* window) {
         frame.setSize(frame.size() - (window->size() - fitting));
         window->resize(fitting);
     }
-    const QPoint corner = FittedCorner(frame, area);
+    const QPoint corner = fittedCorner(frame, area);
     if (corner == frame.topLeft()) {
         return;
     }

@@ -13,7 +13,7 @@ namespace platform {
 // Where a frame of `frame`'s size goes so as to lie within `area`, moved as
 // little as possible; a frame larger than the area keeps its top left corner
 // inside it, where the title bar is.
-QPoint FittedCorner(const QRect& frame, const QRect& area);
+QPoint fittedCorner(const QRect& frame, const QRect& area);
 
 // Moves a top-level window, frame included, within the available area of the
 // screen it is on.

@@ -7,7 +7,7 @@ namespace {
 
 // Draws a one-pixel ring inside `rect`, the top and left edges in `topLeft`
 // and the bottom and right edges in `bottomRight`, and shrinks `rect` past it.
-void DrawRing(QPainter& painter, QRect& rect, const QColor& topLeft, const QColor& bottomRight) {
+void drawRing(QPainter& painter, QRect& rect, const QColor& topLeft, const QColor& bottomRight) {
     if (rect.width() <= 0 || rect.height() <= 0) {
         return;
     }
@@ -18,15 +18,15 @@ void DrawRing(QPainter& painter, QRect& rect, const QColor& topLeft, const QColo
     rect.adjust(1, 1, -1, -1);
 }
 
-void DrawBevel(QPainter& painter, QRect& rect, const QPalette& palette, Panel::Bevel bevel) {
+void drawBevel(QPainter& painter, QRect& rect, const QPalette& palette, Panel::Bevel bevel) {
     const QColor light = palette.color(QPalette::Light);
     const QColor dark = palette.color(QPalette::Dark);
     switch (bevel) {
     case Panel::Raised:
-        DrawRing(painter, rect, light, dark);
+        drawRing(painter, rect, light, dark);
         break;
     case Panel::Lowered:
-        DrawRing(painter, rect, dark, light);
+        drawRing(painter, rect, dark, light);
         break;
     case Panel::None:
         break;
@@ -60,10 +60,10 @@ void Panel::paintEvent(QPaintEvent*) {
     QRect rect = this->rect();
     if (singleBorder_) {
         const QColor line = palette().color(QPalette::Shadow);
-        DrawRing(painter, rect, line, line);
+        drawRing(painter, rect, line, line);
     }
-    DrawBevel(painter, rect, palette(), bevelOuter_);
-    DrawBevel(painter, rect, palette(), bevelInner_);
+    drawBevel(painter, rect, palette(), bevelOuter_);
+    drawBevel(painter, rect, palette(), bevelInner_);
 }
 
 } // namespace platform

@@ -42,16 +42,16 @@ constexpr qsizetype MostCharacters = 50'000;
 // a long text costs nothing while nothing happens.
 constexpr qsizetype LongestBlinkingText = 1000;
 
-SpinEdit::Bell& CurrentBell() {
+SpinEdit::Bell& currentBell() {
     static SpinEdit::Bell bell = &QApplication::beep;
     return bell;
 }
 
-bool IsEnter(const QKeyEvent& event) {
+bool isEnter(const QKeyEvent& event) {
     return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
 }
 
-bool IsEditingKey(int key) {
+bool isEditingKey(int key) {
     switch (key) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
@@ -67,13 +67,13 @@ bool IsEditingKey(int key) {
     }
 }
 
-Qt::KeyboardModifiers ModifiersBeyond(const QKeyEvent& event, Qt::KeyboardModifiers ignored) {
+Qt::KeyboardModifiers modifiersBeyond(const QKeyEvent& event, Qt::KeyboardModifiers ignored) {
     return event.modifiers() & ~ignored;
 }
 
 // Whether QLineEdit would insert the event's text: printable text, unless
 // Ctrl is held without Alt (Ctrl+Alt is AltGr on some keyboards).
-bool InsertsText(const QKeyEvent& event) {
+bool insertsText(const QKeyEvent& event) {
     const QString text = event.text();
     if (text.isEmpty()) {
         return false;
@@ -82,32 +82,32 @@ bool InsertsText(const QKeyEvent& event) {
     if (!first.isPrint() && first.category() != QChar::Other_Format) {
         return false;
     }
-    return ModifiersBeyond(event, Qt::ShiftModifier | Qt::KeypadModifier) != Qt::ControlModifier;
+    return modifiersBeyond(event, Qt::ShiftModifier | Qt::KeypadModifier) != Qt::ControlModifier;
 }
 
 // The keys the field needs even when a window shortcut uses them. Every other
 // Ctrl or Alt combination (Ctrl+A, Ctrl+K …) is left to the menus, although
 // QLineEdit would claim some of them.
-bool ClaimsKey(const QKeyEvent& event) {
+bool claimsKey(const QKeyEvent& event) {
     static constexpr QKeySequence::StandardKey Clipboard[] = {
         QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste, QKeySequence::Undo};
     if (std::any_of(std::begin(Clipboard), std::end(Clipboard),
                     [&event](QKeySequence::StandardKey key) { return event.matches(key); })) {
         return true;
     }
-    if (IsEditingKey(event.key())) {
+    if (isEditingKey(event.key())) {
         // Shift extends the selection, Ctrl moves or deletes by words.
         const auto ignored = Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier;
-        return ModifiersBeyond(event, ignored) == Qt::NoModifier;
+        return modifiersBeyond(event, ignored) == Qt::NoModifier;
     }
-    if (ModifiersBeyond(event, Qt::ShiftModifier | Qt::KeypadModifier) != Qt::NoModifier) {
+    if (modifiersBeyond(event, Qt::ShiftModifier | Qt::KeypadModifier) != Qt::NoModifier) {
         return false;
     }
-    return event.key() < Qt::Key_Escape || IsEnter(event);
+    return event.key() < Qt::Key_Escape || isEnter(event);
 }
 
-int StepsOf(const QKeyEvent& event) {
-    if (ModifiersBeyond(event, Qt::KeypadModifier) != Qt::NoModifier) {
+int stepsOf(const QKeyEvent& event) {
+    if (modifiersBeyond(event, Qt::KeypadModifier) != Qt::NoModifier) {
         return 0;
     }
     switch (event.key()) {
@@ -123,7 +123,7 @@ int StepsOf(const QKeyEvent& event) {
 // An entry of the line edit's own context menu. The entries have no names of
 // their own; Cut and Paste end in their shortcuts, whatever the language, and
 // Delete follows Paste.
-QAction* MenuEntry(const QMenu& menu, QKeySequence::StandardKey key, int after = 0) {
+QAction* menuEntry(const QMenu& menu, QKeySequence::StandardKey key, int after = 0) {
     const QString shortcut =
         QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
     const QList<QAction*> actions = menu.actions();
@@ -135,7 +135,7 @@ QAction* MenuEntry(const QMenu& menu, QKeySequence::StandardKey key, int after =
     return nullptr;
 }
 
-bool SelectsAllOnFocus(Qt::FocusReason reason, bool firstFocus) {
+bool selectsAllOnFocus(Qt::FocusReason reason, bool firstFocus) {
     switch (reason) {
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
@@ -177,15 +177,15 @@ SpinEdit::~SpinEdit() {
 }
 
 std::optional<std::int32_t> SpinEdit::checkedValue() const {
-    const IntText read = TextToInt(text().toStdString());
-    if (read.Status == IntTextStatus::TooLarge) {
+    const IntText read = textToInt(text().toStdString());
+    if (read.status == IntTextStatus::TooLarge) {
         return std::nullopt;
     }
-    return read.Value; // 0 when the text is no number
+    return read.value; // 0 when the text is no number
 }
 
 void SpinEdit::stepBy(int steps) {
-    setText(QString::fromStdString(SteppedText(text().toStdString(), steps)));
+    setText(QString::fromStdString(steppedText(text().toStdString(), steps)));
 }
 
 void SpinEdit::pasteText(QClipboard::Mode mode) {
@@ -248,7 +248,7 @@ bool SpinEdit::editsLargeSelection(const QKeyEvent& event) {
     if (selectionLength() <= LargestUndoableEdit) {
         return deletesWord;
     }
-    if (InsertsText(event) && acceptsTyped(event.text())) {
+    if (insertsText(event) && acceptsTyped(event.text())) {
         replaceSelection(event.text());
         return true;
     }
@@ -266,7 +266,7 @@ bool SpinEdit::editsLargeSelection(const QKeyEvent& event) {
 bool SpinEdit::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        key->setAccepted(ClaimsKey(*key));
+        key->setAccepted(claimsKey(*key));
         return true;
     }
     return QLineEdit::event(event);
@@ -278,7 +278,7 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (const int steps = StepsOf(*event); steps != 0) {
+    if (const int steps = stepsOf(*event); steps != 0) {
         stepBy(steps);
         event->accept();
         return;
@@ -287,7 +287,7 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (IsEnter(*event) || (InsertsText(*event) && !acceptsTyped(event->text()))) {
+    if (isEnter(*event) || (insertsText(*event) && !acceptsTyped(event->text()))) {
         // Accepted, so that a refused key (Enter above all) never reaches the
         // window.
         refuse();
@@ -307,9 +307,9 @@ void SpinEdit::contextMenuEvent(QContextMenuEvent* event) {
             connect(entry, &QAction::triggered, this, slot);
         }
     };
-    redirect(MenuEntry(*menu, QKeySequence::Paste), [this] { pasteText(); });
-    redirect(MenuEntry(*menu, QKeySequence::Paste, 1), [this] { replaceSelection({}); });
-    redirect(MenuEntry(*menu, QKeySequence::Cut), [this] {
+    redirect(menuEntry(*menu, QKeySequence::Paste), [this] { pasteText(); });
+    redirect(menuEntry(*menu, QKeySequence::Paste, 1), [this] { replaceSelection({}); });
+    redirect(menuEntry(*menu, QKeySequence::Cut), [this] {
         copy();
         replaceSelection({});
     });
@@ -391,7 +391,7 @@ void SpinEdit::dropEvent(QDropEvent* event) {
 
 void SpinEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    if (SelectsAllOnFocus(event->reason(), !focusedBefore_)) {
+    if (selectsAllOnFocus(event->reason(), !focusedBefore_)) {
         selectAll();
     }
     focusedBefore_ = true;
@@ -461,11 +461,11 @@ bool SpinEdit::acceptsTyped(const QString& typed) const {
 }
 
 SpinEdit::Bell SpinEdit::setBell(Bell bell) {
-    return std::exchange(CurrentBell(), bell);
+    return std::exchange(currentBell(), bell);
 }
 
 void SpinEdit::refuse() {
-    CurrentBell()();
+    currentBell()();
 }
 
 QToolButton* SpinEdit::addSpinButton(Qt::ArrowType arrow, int steps) {

@@ -26,18 +26,18 @@ constexpr QSize Unlimited(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 
 const QString GuardName = QStringLiteral("windowGuard");
 
-bool OffersMaximise(const QWidget* window) {
+bool offersMaximise(const QWidget* window) {
     return window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
 }
 
 // The most device-independent pixels whose device pixels at this ratio fit
 // in `size` scaled ones: Qt rounds a screen's scaled size to the nearest
 // whole pixel, which may be a fraction more than the screen holds.
-int WholeFit(int size, qreal ratio) {
+int wholeFit(int size, qreal ratio) {
     return int(std::floor(std::floor(size * ratio) / ratio));
 }
 
-QSize ScreensSize() {
+QSize screensSize() {
     QRect screens;
     for (const QScreen* screen : QGuiApplication::screens()) {
         screens |= screen->geometry();
@@ -45,7 +45,7 @@ QSize ScreensSize() {
     return screens.size();
 }
 
-bool Squeezed(const QSize& size, const QSize& least) {
+bool squeezed(const QSize& size, const QSize& least) {
     return size.width() < least.width() || size.height() < least.height();
 }
 
@@ -129,7 +129,7 @@ private:
     // the program.
     void applyLimits() {
         const QScreen* screen = window_->screen();
-        const QSize screens = ScreensSize();
+        const QSize screens = screensSize();
         if (screen == nullptr || screens.isEmpty() || !designed_.isValid()) {
             return;
         }
@@ -139,7 +139,7 @@ private:
         const QSize available = screen->availableGeometry().size().shrunkBy(frame);
         const qreal ratio = window_->devicePixelRatio();
         least_ = designed_.boundedTo(
-            {WholeFit(available.width(), ratio), WholeFit(available.height(), ratio)});
+            {wholeFit(available.width(), ratio), wholeFit(available.height(), ratio)});
         const bool sizeable = designedMaximum_ != designed_;
         window_->setMinimumSize(toldMinimumSize(QGuiApplication::platformName(), sizeable, least_));
         window_->setMaximumSize(
@@ -162,7 +162,7 @@ private:
         const Qt::WindowStates states =
             Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
         const QSize size = window_->size();
-        if (!window_->isVisible() || (window_->windowState() & states) || !Squeezed(size, least_) ||
+        if (!window_->isVisible() || (window_->windowState() & states) || !squeezed(size, least_) ||
             window_->windowHandle() == nullptr) {
             if (size != takenBackTo_) {
                 takenBackFrom_.reset();
@@ -195,14 +195,14 @@ private:
     }
 
     void stateAsked(Qt::WindowState state) {
-        if (state == Qt::WindowMaximized && !OffersMaximise(window_)) {
+        if (state == Qt::WindowMaximized && !offersMaximise(window_)) {
             setMaximisedLimits(true);
         }
     }
 
     // The widget's state follows what the window system granted.
     void stateGranted() {
-        if (OffersMaximise(window_)) {
+        if (offersMaximise(window_)) {
             return;
         }
         if (window_->isMaximized()) {

@@ -2,25 +2,25 @@
 
 namespace split {
 
-std::string CountText(std::int32_t count) {
+std::string countText(std::int32_t count) {
     return std::to_string(count);
 }
 
-std::string TitleText(Amount amount) {
-    return std::string(ProgramTitle).append(TitleNumberWord) + CountText(amount);
+std::string titleText(Amount amount) {
+    return std::string(ProgramTitle).append(TitleNumberWord) + countText(amount);
 }
 
-SplitOutcome SplitCommand(std::optional<Amount> amount) {
+SplitOutcome splitCommand(std::optional<Amount> amount) {
     SplitOutcome outcome;
-    if (!amount || !IsAcceptedAmount(*amount)) {
-        outcome.Message = RejectionMessage;
+    if (!amount || !isAcceptedAmount(*amount)) {
+        outcome.message = RejectionMessage;
         return outcome;
     }
-    outcome.Accepted = true;
-    outcome.Title = TitleText(*amount);
-    outcome.Result = SplitAmount(*amount);
+    outcome.accepted = true;
+    outcome.title = titleText(*amount);
+    outcome.result = SplitAmount(*amount);
     for (std::size_t row = 0; row < DenominationCount; ++row) {
-        outcome.CountTexts[row] = CountText(outcome.Result.Counts[row]);
+        outcome.countTexts[row] = countText(outcome.result.Counts[row]);
     }
     return outcome;
 }

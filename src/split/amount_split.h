@@ -38,7 +38,7 @@ struct TSplitResult {
 };
 
 // Both bounds are inclusive.
-constexpr bool IsAcceptedAmount(Amount amount) {
+constexpr bool isAcceptedAmount(Amount amount) {
     return amount >= 0 && amount <= MaxAmount;
 }
 
@@ -64,20 +64,20 @@ constexpr TSplitResult SplitAmount(Amount amount) {
     return result;
 }
 
-std::string TitleText(Amount amount);
+std::string titleText(Amount amount);
 // Plain decimal digits: no grouping, no leading zeros or blanks.
-std::string CountText(std::int32_t count);
+std::string countText(std::int32_t count);
 
 struct SplitOutcome {
-    bool Accepted = false;
-    std::string Message;                                   // set when rejected
-    std::string Title;                                     // set when accepted
-    TSplitResult Result;                                   // set when accepted
-    std::array<std::string, DenominationCount> CountTexts; // set when accepted, table order
+    bool accepted = false;
+    std::string message;                                   // set when rejected
+    std::string title;                                     // set when accepted
+    TSplitResult result;                                   // set when accepted
+    std::array<std::string, DenominationCount> countTexts; // set when accepted, table order
 };
 
 // The split command. An empty amount stands for a whole number too large to
 // be held as an Amount: it lies outside the accepted range like any other.
-SplitOutcome SplitCommand(std::optional<Amount> amount);
+SplitOutcome splitCommand(std::optional<Amount> amount);
 
 } // namespace split

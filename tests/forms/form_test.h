@@ -59,24 +59,24 @@ private:
 // -1 is as wide as its own text and must stay inside its parent.
 inline constexpr int LabelSlack = 6;
 
-inline void AddGeometryColumns() {
+inline void addGeometryColumns() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("designed");
     QTest::addColumn<int>("textSlack");
 }
 
-inline void AddControlRow(const char* name, int left, int top, int width, int height) {
+inline void addControlRow(const char* name, int left, int top, int width, int height) {
     QTest::newRow(name) << QString::fromLatin1(name) << QRect(left, top, width, height) << 0;
 }
 
-inline void AddLabelRow(const char* name, int left, int top, int width, int height) {
+inline void addLabelRow(const char* name, int left, int top, int width, int height) {
     QTest::newRow(name) << QString::fromLatin1(name) << QRect(left, top, width, height)
                         << LabelSlack;
 }
 
 // Checks the current row of the table against the control of that name in
 // `form`.
-inline void CheckDesignedGeometry(const QWidget* form) {
+inline void checkDesignedGeometry(const QWidget* form) {
     QFETCH(QString, name);
     QFETCH(QRect, designed);
     QFETCH(int, textSlack);

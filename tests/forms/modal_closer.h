@@ -22,30 +22,30 @@
 class ModalCloser {
 public:
     struct Seen {
-        QString Title;
-        QString Text;                          // a message box's text
-        QWidget* Window = nullptr;             // may be gone by the time the test looks
-        std::optional<QMessageBox::Icon> Icon; // a message box's icon
-        QStringList Buttons;                   // a message box's buttons
+        QString title;
+        QString text;                          // a message box's text
+        QWidget* window = nullptr;             // may be gone by the time the test looks
+        std::optional<QMessageBox::Icon> icon; // a message box's icon
+        QStringList buttons;                   // a message box's buttons
     };
 
     // `close` decides how to close the window; by default the first button
     // of a message box is clicked, any other dialog is rejected.
-    explicit ModalCloser(std::function<void(QWidget*)> close = CloseDefault)
-        : closer(std::move(close)) {
-        QObject::connect(&poll, &QTimer::timeout, &poll, [this] { Check(); });
-        poll.start(10);
+    explicit ModalCloser(std::function<void(QWidget*)> close = closeDefault)
+        : closer_(std::move(close)) {
+        QObject::connect(&poll_, &QTimer::timeout, &poll_, [this] { check(); });
+        poll_.start(10);
     }
 
     // Every window that was seen, in order.
-    const QList<Seen>& seen() const { return windows; }
+    const QList<Seen>& seen() const { return windows_; }
 
     // Long enough for a window that closes at all to close, however loaded
     // the machine; far below the test library's watchdog.
     static constexpr std::chrono::seconds StuckLimit{30};
 
 private:
-    static void CloseDefault(QWidget* window) {
+    static void closeDefault(QWidget* window) {
         if (auto* box = qobject_cast<QMessageBox*>(window); box && !box->buttons().isEmpty()) {
             box->buttons().constFirst()->click();
         } else if (auto* dialog = qobject_cast<QDialog*>(window)) {
@@ -55,45 +55,45 @@ private:
         }
     }
 
-    void Check() {
+    void check() {
         QWidget* window = QApplication::activeModalWidget();
         if (window == nullptr || !window->isVisible()) {
             return;
         }
-        if (window != stuck) {
-            Record(window);
+        if (window != stuck_) {
+            record(window);
         }
         const QPointer<QWidget> guard(window);
-        closer(window);
+        closer_(window);
         if (guard.isNull() || !guard->isVisible()) {
-            stuck = nullptr;
-        } else if (stuck != window) {
+            stuck_ = nullptr;
+        } else if (stuck_ != window) {
             // Once one window had to be put down, the fault is known: later
             // ones go down at once rather than costing the limit each.
-            stuck = window;
-            stuckSince.setRemainingTime(putDownBefore ? std::chrono::seconds(0) : StuckLimit);
-        } else if (stuckSince.hasExpired()) {
-            PutDown(window);
+            stuck_ = window;
+            stuckSince_.setRemainingTime(putDownBefore_ ? std::chrono::seconds(0) : StuckLimit);
+        } else if (stuckSince_.hasExpired()) {
+            putDown(window);
         }
     }
 
-    void Record(QWidget* window) {
+    void record(QWidget* window) {
         Seen seen{window->windowTitle(), QString(), window, std::nullopt, {}};
         if (const auto* box = qobject_cast<QMessageBox*>(window)) {
-            seen.Text = box->text();
-            seen.Icon = box->icon();
+            seen.text = box->text();
+            seen.icon = box->icon();
             for (const QAbstractButton* button : box->buttons()) {
-                seen.Buttons << button->text();
+                seen.buttons << button->text();
             }
         }
-        windows.append(seen);
+        windows_.append(seen);
     }
 
-    void PutDown(QWidget* window) {
+    void putDown(QWidget* window) {
         const QByteArray message = "the modal window \"" + window->windowTitle().toUtf8() +
                                    "\" stayed open after it was told to close";
-        stuck = nullptr;
-        putDownBefore = true;
+        stuck_ = nullptr;
+        putDownBefore_ = true;
         QTest::qFail(message.constData(), __FILE__, __LINE__);
         if (auto* dialog = qobject_cast<QDialog*>(window)) {
             dialog->done(QDialog::Rejected);
@@ -101,10 +101,10 @@ private:
         window->hide();
     }
 
-    std::function<void(QWidget*)> closer;
-    QTimer poll;
-    QList<Seen> windows;
-    QPointer<QWidget> stuck;
-    QDeadlineTimer stuckSince;
-    bool putDownBefore = false;
+    std::function<void(QWidget*)> closer_;
+    QTimer poll_;
+    QList<Seen> windows_;
+    QPointer<QWidget> stuck_;
+    QDeadlineTimer stuckSince_;
+    bool putDownBefore_ = false;
 };

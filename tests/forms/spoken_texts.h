@@ -17,31 +17,31 @@
 class SpokenTexts : public QObject {
 public:
     struct Spoken {
-        QPointer<QWidget> Source;
-        QString Subject;
-        QString Text;
+        QPointer<QWidget> source;
+        QString subject;
+        QString text;
     };
 
     SpokenTexts() { qApp->installEventFilter(this); }
     ~SpokenTexts() override { qApp->removeEventFilter(this); }
 
-    const QList<Spoken>& spoken() const { return texts; }
+    const QList<Spoken>& spoken() const { return texts_; }
     QStringList all() const {
         QStringList result;
-        for (const Spoken& text : texts) {
-            result << text.Text;
+        for (const Spoken& text : texts_) {
+            result << text.text;
         }
         return result;
     }
-    void clear() { texts.clear(); }
+    void clear() { texts_.clear(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             QAccessibleInterface* source = QAccessible::queryAccessibleInterface(watched);
             if (source != nullptr && source->role() == QAccessible::Notification) {
-                texts.append({static_cast<QWidget*>(watched), source->text(QAccessible::Name),
-                              labels(source)});
+                texts_.append({static_cast<QWidget*>(watched), source->text(QAccessible::Name),
+                               labels(source)});
             }
         }
         return false;
@@ -58,7 +58,7 @@ private:
         return found.join(QLatin1Char('|'));
     }
 
-    QList<Spoken> texts;
+    QList<Spoken> texts_;
 };
 
 // Qt 6.8 announces through an accessibility event, which only an active

@@ -26,22 +26,22 @@ private slots:
     void closedWhileTheMainWindowIsHiddenTheProgramRunsOn();
 
 private:
-    ProgramForms program;
-    TForm1* form = nullptr;
+    ProgramForms program_;
+    TForm1* form_ = nullptr;
 };
 
 void TestAboutBox::init() {
-    form = program.start();
-    QVERIFY(QTest::qWaitForWindowActive(form));
+    form_ = program_.start();
+    QVERIFY(QTest::qWaitForWindowActive(form_));
 }
 
 void TestAboutBox::cleanup() {
-    program.end();
-    form = nullptr;
+    program_.end();
+    form_ = nullptr;
 }
 
 void TestAboutBox::shortcutOpensSameBoxWhereItWasLeft() {
-    auto* field = form->findChild<platform::SpinEdit*>("cislo");
+    auto* field = form_->findChild<platform::SpinEdit*>("cislo");
     field->setText("41");
     const QPoint moved(37, 52);
     QList<QRect> frames;
@@ -54,26 +54,26 @@ void TestAboutBox::shortcutOpensSameBoxWhereItWasLeft() {
     for (int showing = 0; showing < 3; ++showing) {
         // The offscreen platform has no window manager to hand activation
         // back when the box closes.
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_));
         QTRY_VERIFY(field->hasFocus());
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     }
 
     QCOMPARE(closer.seen().size(), 3);
     for (const ModalCloser::Seen& seen : closer.seen()) {
-        QCOMPARE(seen.Window, static_cast<QWidget*>(program.aboutBox()));
-        QCOMPARE(seen.Title, QStringLiteral("About"));
+        QCOMPARE(seen.window, static_cast<QWidget*>(program_.aboutBox()));
+        QCOMPARE(seen.title, QStringLiteral("About"));
     }
-    const QRect screen = program.aboutBox()->screen()->availableGeometry();
+    const QRect screen = program_.aboutBox()->screen()->availableGeometry();
     const QPoint offCentre = frames[0].center() - screen.center();
     QVERIFY2(offCentre.manhattanLength() <= 2, "first shown centred on the screen");
     QCOMPARE(frames[1].topLeft(), moved);
     QCOMPARE(frames[2].topLeft(), moved);
-    QCOMPARE(program.aboutBox()->size(), QSize(248, 144));
+    QCOMPARE(program_.aboutBox()->size(), QSize(248, 144));
     // The main window is as it was.
     QCOMPARE(field->text(), QStringLiteral("41"));
-    QCOMPARE(form->windowTitle(), QString::fromUtf8(reference::ProgramTitle));
+    QCOMPARE(form_->windowTitle(), QString::fromUtf8(reference::ProgramTitle));
 }
 
 namespace {
@@ -108,36 +108,36 @@ void TestAboutBox::okAndTitleBarCloseBothCancel() {
             break;
         }
     });
-    program.aboutBox()->setResult(QDialog::Accepted);
-    form->findChild<QAction*>("About1")->trigger();
+    program_.aboutBox()->setResult(QDialog::Accepted);
+    form_->findChild<QAction*>("About1")->trigger();
     QCOMPARE(closer.seen().size(), 1);
-    QVERIFY(program.aboutBox()->isHidden());
-    QCOMPARE(program.aboutBox()->result(), int(QDialog::Rejected));
+    QVERIFY(program_.aboutBox()->isHidden());
+    QCOMPARE(program_.aboutBox()->result(), int(QDialog::Rejected));
     QCOMPARE(enterClosed, CloseBy(by) == CloseBy::EnterKey);
-    QVERIFY(form->isVisible());
+    QVERIFY(form_->isVisible());
 }
 
 void TestAboutBox::designedGeometry_data() {
-    AddGeometryColumns();
+    addGeometryColumns();
     // The product name, the copyright notice and the web address are not the
     // texts the box was designed with: their labels are as wide as their own
     // text (width -1 here) and must stay inside the panel.
-    AddControlRow("Panel1", 8, 8, 233, 97);
-    AddControlRow("ProgramIcon", 24, 16, 33, 33);
-    AddLabelRow("ProductName", 72, 16, -1, 13);
-    AddLabelRow("Version", 72, 32, 46, 13);
-    AddLabelRow("Copyright", 24, 56, -1, 13);
-    AddLabelRow("Label1", 24, 72, -1, 13);
-    AddControlRow("Panel2", 168, 110, 72, 30);
-    AddControlRow("SpeedButton1", 2, 2, 63, 22);
+    addControlRow("Panel1", 8, 8, 233, 97);
+    addControlRow("ProgramIcon", 24, 16, 33, 33);
+    addLabelRow("ProductName", 72, 16, -1, 13);
+    addLabelRow("Version", 72, 32, 46, 13);
+    addLabelRow("Copyright", 24, 56, -1, 13);
+    addLabelRow("Label1", 24, 72, -1, 13);
+    addControlRow("Panel2", 168, 110, 72, 30);
+    addControlRow("SpeedButton1", 2, 2, 63, 22);
 }
 
 void TestAboutBox::designedGeometry() {
-    CheckDesignedGeometry(program.aboutBox());
+    checkDesignedGeometry(program_.aboutBox());
 }
 
 void TestAboutBox::titleBarButtons() {
-    const Qt::WindowFlags flags = program.aboutBox()->windowFlags();
+    const Qt::WindowFlags flags = program_.aboutBox()->windowFlags();
     QVERIFY2(!flags.testFlag(Qt::WindowMinimizeButtonHint), "the about box has no minimise");
     QVERIFY2(!flags.testFlag(Qt::WindowMaximizeButtonHint), "the about box has no maximise");
     QVERIFY2(!flags.testFlag(Qt::WindowContextHelpButtonHint), "the about box has no help");
@@ -147,7 +147,7 @@ void TestAboutBox::titleBarButtons() {
 // Drawn for the screen's density: the "@2x" picture on a high-density screen
 // (QT_SCALE_FACTOR=2 runs this case there), pixel for pixel.
 void TestAboutBox::programIconAtTheScreensDensity() {
-    const TAboutBox* box = program.aboutBox();
+    const TAboutBox* box = program_.aboutBox();
     const auto pixels = [](QImage image) {
         image.setDevicePixelRatio(1);
         return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -163,20 +163,20 @@ void TestAboutBox::programIconAtTheScreensDensity() {
 // close of the program's last window.
 void TestAboutBox::closedWhileTheMainWindowIsHiddenTheProgramRunsOn() {
     bool ranOn = false;
-    QTimer::singleShot(0, form, [&] {
+    QTimer::singleShot(0, form_, [&] {
         ModalCloser closer([&](QWidget* box) {
-            form->hide();
+            form_->hide();
             box->close();
         });
-        form->findChild<QAction*>("About1")->trigger();
-        QTimer::singleShot(500, form, [&] {
+        form_->findChild<QAction*>("About1")->trigger();
+        QTimer::singleShot(500, form_, [&] {
             ranOn = true;
-            form->show();
-            form->close();
+            form_->show();
+            form_->close();
         });
     });
     bool timedOut = false;
-    QTimer::singleShot(10000, form, [&] {
+    QTimer::singleShot(10000, form_, [&] {
         timedOut = true;
         QCoreApplication::exit(1);
     });

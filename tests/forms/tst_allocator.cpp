@@ -25,12 +25,12 @@ namespace {
 
 // Where blocks are kept, so that the compiler cannot leave out their
 // allocation.
-void* volatile Sink = nullptr;
+void* volatile sink = nullptr;
 
-void* Touched(std::size_t size) {
+void* touched(std::size_t size) {
     void* block = std::malloc(size);
     std::memset(block, 1, size);
-    Sink = block;
+    sink = block;
     return block;
 }
 
@@ -55,9 +55,9 @@ void TestAllocator::largeBlocksStayMappedAfterALargerOneIsFreed() {
 
     // Left to itself, glibc would raise its threshold to 8 MiB here and take
     // the next 4 MiB block from the heap.
-    std::free(Touched(8 * MiB));
+    std::free(touched(8 * MiB));
     const std::size_t mappedBefore = mallinfo2().hblkhd;
-    void* block = Touched(4 * MiB);
+    void* block = touched(4 * MiB);
     QVERIFY2(mallinfo2().hblkhd >= mappedBefore + 4 * MiB, "the 4 MiB block came from the heap");
     std::free(block);
     QCOMPARE(mallinfo2().hblkhd, mappedBefore);

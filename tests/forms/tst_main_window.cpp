@@ -75,30 +75,30 @@ private slots:
     void menuKeysWaitForAModalDialog();
 
 private:
-    platform::SpinEdit* field() const { return form->findChild<platform::SpinEdit*>("cislo"); }
+    platform::SpinEdit* field() const { return form_->findChild<platform::SpinEdit*>("cislo"); }
     QStringList counts() const;
     void enterAmount(const QString& text);
     QList<ModalCloser::Seen> clickSplit();
     void leaveActivationWithTheClosedBox();
 
-    ProgramForms program;
-    TForm1* form = nullptr;
+    ProgramForms program_;
+    TForm1* form_ = nullptr;
 };
 
 void TestMainWindow::init() {
-    form = program.start();
-    QVERIFY(QTest::qWaitForWindowActive(form));
+    form_ = program_.start();
+    QVERIFY(QTest::qWaitForWindowActive(form_));
 }
 
 void TestMainWindow::cleanup() {
-    program.end();
-    form = nullptr;
+    program_.end();
+    form_ = nullptr;
 }
 
 QStringList TestMainWindow::counts() const {
     QStringList texts;
     for (const QString& name : CountNames) {
-        texts << form->findChild<QLabel*>(name)->text();
+        texts << form_->findChild<QLabel*>(name)->text();
     }
     return texts;
 }
@@ -112,16 +112,16 @@ void TestMainWindow::enterAmount(const QString& text) {
 
 QList<ModalCloser::Seen> TestMainWindow::clickSplit() {
     ModalCloser closer;
-    QTest::mouseClick(form->findChild<platform::FlatSpeedButton*>("Button1"), Qt::LeftButton);
+    QTest::mouseClick(form_->findChild<platform::FlatSpeedButton*>("Button1"), Qt::LeftButton);
     return closer.seen();
 }
 
 void TestMainWindow::startUpState() {
-    QCOMPARE(form->windowTitle(), StartTitle);
+    QCOMPARE(form_->windowTitle(), StartTitle);
     QCOMPARE(field()->text(), QStringLiteral("0"));
     QCOMPARE(counts(), QStringList(CountNames.size(), QStringLiteral("0")));
-    QCOMPARE(form->pos(), QPoint(202, 125));
-    QCOMPARE(form->centralWidget()->size(), QSize(443, 252));
+    QCOMPARE(form_->pos(), QPoint(202, 125));
+    QCOMPARE(form_->centralWidget()->size(), QSize(443, 252));
     QVERIFY(field()->hasFocus());
     // Typing replaces the "0" at once.
     QCOMPARE(field()->selectedText(), QStringLiteral("0"));
@@ -156,12 +156,12 @@ void TestMainWindow::acceptedSplit() {
 
     enterAmount(text);
     QCOMPARE(clickSplit().size(), 0);
-    QCOMPARE(form->windowTitle(), title);
+    QCOMPARE(form_->windowTitle(), title);
     QCOMPARE(this->counts(), counts);
     QCOMPARE(field()->text(), text); // the program never rewrites the field
     // Each count is as wide as its text, from where it was designed.
     for (const QString& name : CountNames) {
-        const auto* label = form->findChild<QLabel*>(name);
+        const auto* label = form_->findChild<QLabel*>(name);
         QCOMPARE(name + QLatin1Char(' ') + QString::number(label->width()),
                  name + QLatin1Char(' ') + QString::number(label->sizeHint().width()));
         QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
@@ -186,17 +186,17 @@ void TestMainWindow::rejectionKeepsLastResult() {
     clickSplit();
     const QString title = titleOf("7389");
     const QStringList before = {"1", "2", "0", "1", "1", "1", "1", "1", "1", "2", "0"};
-    QCOMPARE(form->windowTitle(), title);
+    QCOMPARE(form_->windowTitle(), title);
     QCOMPARE(counts(), before);
 
     enterAmount(text);
     const QList<ModalCloser::Seen> seen = clickSplit();
     QCOMPARE(seen.size(), 1);
-    QCOMPARE(seen[0].Title, StartTitle);
-    QCOMPARE(seen[0].Text, Rejection);
-    QCOMPARE(seen[0].Icon, std::optional(QMessageBox::NoIcon));
-    QCOMPARE(seen[0].Buttons.size(), 1);
-    QCOMPARE(form->windowTitle(), title);
+    QCOMPARE(seen[0].title, StartTitle);
+    QCOMPARE(seen[0].text, Rejection);
+    QCOMPARE(seen[0].icon, std::optional(QMessageBox::NoIcon));
+    QCOMPARE(seen[0].buttons.size(), 1);
+    QCOMPARE(form_->windowTitle(), title);
     QCOMPARE(counts(), before);
 }
 
@@ -205,7 +205,7 @@ void TestMainWindow::enterDoesNotSplit() {
     ModalCloser closer;
     QTest::keyClick(field(), Qt::Key_Return);
     QTest::keyClick(field(), Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(form->windowTitle(), StartTitle);
+    QCOMPARE(form_->windowTitle(), StartTitle);
     QCOMPARE(counts(), QStringList(CountNames.size(), QStringLiteral("0")));
     QCOMPARE(closer.seen().size(), 0);
 }
@@ -214,7 +214,7 @@ void TestMainWindow::steppingDoesNotSplit() {
     enterAmount("41");
     QTest::keyClick(field(), Qt::Key_Up);
     QCOMPARE(field()->text(), QStringLiteral("42"));
-    QCOMPARE(form->windowTitle(), StartTitle);
+    QCOMPARE(form_->windowTitle(), StartTitle);
     QCOMPARE(counts(), QStringList(CountNames.size(), QStringLiteral("0")));
 }
 
@@ -242,7 +242,7 @@ void TestMainWindow::countsReadWithTheirRows() {
     enterAmount("7389");
     clickSplit();
     QAccessibleInterface* accessible =
-        QAccessible::queryAccessibleInterface(form->findChild<QLabel*>(count));
+        QAccessible::queryAccessibleInterface(form_->findChild<QLabel*>(count));
     QCOMPARE(accessible->text(QAccessible::Name), name);
     // Qt has the group box label its controls too.
     QList<QAccessibleInterface*> labels;
@@ -255,7 +255,7 @@ void TestMainWindow::countsReadWithTheirRows() {
     QCOMPARE(labels.first()->text(QAccessible::Name), label);
     const auto labelled = labels.first()->relations(QAccessible::Labelled);
     QCOMPARE(labelled.size(), 1);
-    QCOMPARE(labelled.first().first->object(), form->findChild<QLabel*>(count));
+    QCOMPARE(labelled.first().first->object(), form_->findChild<QLabel*>(count));
 }
 
 void TestMainWindow::screenReaderSees_data() {
@@ -280,9 +280,9 @@ void TestMainWindow::screenReaderSees() {
 
     enterAmount("7389");
     clickSplit();
-    QWidget* widget = object == program.aboutBox()->objectName()
-                          ? program.aboutBox()
-                          : form->findChild<QWidget*>(object);
+    QWidget* widget = object == program_.aboutBox()->objectName()
+                          ? program_.aboutBox()
+                          : form_->findChild<QWidget*>(object);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     QVERIFY(accessible != nullptr);
     QCOMPARE(accessible->role(), role);
@@ -292,8 +292,8 @@ void TestMainWindow::screenReaderSees() {
 
 void TestMainWindow::onlyTheFieldTakesFocus() {
     QList<QWidget*> focusable;
-    for (QWidget* widget : form->findChildren<QWidget*>()) {
-        if (widget->focusPolicy() != Qt::NoFocus && widget->isVisibleTo(form)) {
+    for (QWidget* widget : form_->findChildren<QWidget*>()) {
+        if (widget->focusPolicy() != Qt::NoFocus && widget->isVisibleTo(form_)) {
             focusable << widget;
         }
     }
@@ -310,8 +310,8 @@ void TestMainWindow::reactivationKeepsSelection() {
     QWidget other;
     other.show();
     QVERIFY(QTest::qWaitForWindowActive(&other));
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form));
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_));
     QVERIFY(field()->hasFocus());
     QCOMPARE(field()->selectedText(), QStringLiteral("23"));
 }
@@ -321,58 +321,58 @@ void TestMainWindow::longPasteSplits() {
     field()->selectAll();
     QTest::keyClick(field(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(clickSplit().size(), 0);
-    QCOMPARE(form->windowTitle(), titleOf("42"));
+    QCOMPARE(form_->windowTitle(), titleOf("42"));
     QCOMPARE(counts(), (QStringList{"0", "0", "0", "0", "0", "0", "2", "0", "0", "1", "0"}));
 }
 
 void TestMainWindow::designedGeometry_data() {
-    AddGeometryColumns();
-    AddControlRow("GroupBox1", 32, 64, 377, 137);
-    AddLabelRow("Label2", 16, 32, 89, 13);
-    AddLabelRow("Label3", 16, 48, 76, 13);
-    AddLabelRow("Label4", 16, 64, 84, 13);
-    AddLabelRow("Label5", 16, 80, 87, 13);
-    AddLabelRow("Label6", 16, 96, 69, 13);
-    AddLabelRow("Label7", 16, 112, 98, 13);
-    AddLabelRow("Label8", 216, 32, 94, 13);
-    AddLabelRow("Label9", 216, 48, 82, 13);
-    AddLabelRow("Label10", 216, 64, 70, 13);
-    AddLabelRow("Label11", 216, 80, 75, 13);
-    AddLabelRow("Label12", 216, 96, 54, 13);
-    AddLabelRow("c5000", 120, 32, 6, 13);
-    AddLabelRow("c1000", 120, 48, 6, 13);
-    AddLabelRow("c500", 120, 64, 6, 13);
-    AddLabelRow("c200", 120, 80, 6, 13);
-    AddLabelRow("c100", 120, 96, 6, 13);
-    AddLabelRow("c50", 120, 112, 6, 13);
-    AddLabelRow("c20", 320, 32, 6, 13);
-    AddLabelRow("c10", 320, 48, 6, 13);
-    AddLabelRow("c5", 320, 64, 6, 13);
-    AddLabelRow("c2", 320, 80, 6, 13);
-    AddLabelRow("c1", 320, 96, 6, 13);
-    AddControlRow("ToolBar1", 0, 0, 443, 9);
-    AddControlRow("Panel1", 264, 208, 145, 33);
-    AddControlRow("Button1", 2, 2, 136, 24);
-    AddControlRow("Panel2", 32, 16, 369, 29);
-    AddLabelRow("Label1", 5, 10, 175, 14);
-    AddControlRow("cislo", 220, 4, 145, 22);
+    addGeometryColumns();
+    addControlRow("GroupBox1", 32, 64, 377, 137);
+    addLabelRow("Label2", 16, 32, 89, 13);
+    addLabelRow("Label3", 16, 48, 76, 13);
+    addLabelRow("Label4", 16, 64, 84, 13);
+    addLabelRow("Label5", 16, 80, 87, 13);
+    addLabelRow("Label6", 16, 96, 69, 13);
+    addLabelRow("Label7", 16, 112, 98, 13);
+    addLabelRow("Label8", 216, 32, 94, 13);
+    addLabelRow("Label9", 216, 48, 82, 13);
+    addLabelRow("Label10", 216, 64, 70, 13);
+    addLabelRow("Label11", 216, 80, 75, 13);
+    addLabelRow("Label12", 216, 96, 54, 13);
+    addLabelRow("c5000", 120, 32, 6, 13);
+    addLabelRow("c1000", 120, 48, 6, 13);
+    addLabelRow("c500", 120, 64, 6, 13);
+    addLabelRow("c200", 120, 80, 6, 13);
+    addLabelRow("c100", 120, 96, 6, 13);
+    addLabelRow("c50", 120, 112, 6, 13);
+    addLabelRow("c20", 320, 32, 6, 13);
+    addLabelRow("c10", 320, 48, 6, 13);
+    addLabelRow("c5", 320, 64, 6, 13);
+    addLabelRow("c2", 320, 80, 6, 13);
+    addLabelRow("c1", 320, 96, 6, 13);
+    addControlRow("ToolBar1", 0, 0, 443, 9);
+    addControlRow("Panel1", 264, 208, 145, 33);
+    addControlRow("Button1", 2, 2, 136, 24);
+    addControlRow("Panel2", 32, 16, 369, 29);
+    addLabelRow("Label1", 5, 10, 175, 14);
+    addControlRow("cislo", 220, 4, 145, 22);
 }
 
 void TestMainWindow::designedGeometry() {
-    CheckDesignedGeometry(form);
+    checkDesignedGeometry(form_);
 }
 
 void TestMainWindow::titleBarButtons() {
-    const Qt::WindowFlags flags = form->windowFlags();
+    const Qt::WindowFlags flags = form_->windowFlags();
     QVERIFY2(!flags.testFlag(Qt::WindowMaximizeButtonHint), "the main window has no maximise");
     QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
     // Sizeable all the same (up to what the screens show), but never below
     // its designed size, which holds all of its content.
-    QVERIFY(form->maximumWidth() > form->width() && form->maximumHeight() > form->height());
-    QCOMPARE(form->minimumSize(), form->size());
-    QCOMPARE(form->centralWidget()->size(), QSize(443, 252));
+    QVERIFY(form_->maximumWidth() > form_->width() && form_->maximumHeight() > form_->height());
+    QCOMPARE(form_->minimumSize(), form_->size());
+    QCOMPARE(form_->centralWidget()->size(), QSize(443, 252));
 }
 
 void TestMainWindow::formScrollsOnlyBelowItsSize_data() {
@@ -394,22 +394,22 @@ void TestMainWindow::formScrollsOnlyBelowItsSize() {
     QFETCH(QSize, client);
     QFETCH(bool, across);
     QFETCH(bool, down);
-    auto* area = form->findChild<QScrollArea*>();
+    auto* area = form_->findChild<QScrollArea*>();
     QVERIFY(area != nullptr);
-    const int menu = form->menuBar()->height();
-    const QPoint fieldAt = field()->mapTo(form, QPoint());
-    form->windowHandle()->resize(client.width(), client.height() + menu);
-    QTRY_COMPARE(form->size(), QSize(client.width(), client.height() + menu));
+    const int menu = form_->menuBar()->height();
+    const QPoint fieldAt = field()->mapTo(form_, QPoint());
+    form_->windowHandle()->resize(client.width(), client.height() + menu);
+    QTRY_COMPARE(form_->size(), QSize(client.width(), client.height() + menu));
     QTest::qWait(50);
-    QCOMPARE(form->size(), QSize(client.width(), client.height() + menu));
+    QCOMPARE(form_->size(), QSize(client.width(), client.height() + menu));
     QCOMPARE(area->horizontalScrollBar()->isVisible(), across);
     QCOMPARE(area->verticalScrollBar()->isVisible(), down);
     if (!across && !down) {
-        QCOMPARE(field()->mapTo(form, QPoint()), fieldAt);
-        QCOMPARE(form->findChild<QWidget*>("ToolBar1")->width(), client.width());
+        QCOMPARE(field()->mapTo(form_, QPoint()), fieldAt);
+        QCOMPARE(form_->findChild<QWidget*>("ToolBar1")->width(), client.width());
     }
     for (const char* name : {"Button1", "Label1", "c5000", "c1"}) {
-        auto* control = form->findChild<QWidget*>(name);
+        auto* control = form_->findChild<QWidget*>(name);
         area->ensureWidgetVisible(control, 0, 0);
         const QRect shown(control->mapTo(area->viewport(), QPoint()), control->size());
         QVERIFY2(area->viewport()->rect().contains(shown), name);
@@ -419,8 +419,8 @@ void TestMainWindow::formScrollsOnlyBelowItsSize() {
 // In a narrow tile the form scrolls only across; a mouse with an ordinary
 // wheel still reaches the button.
 void TestMainWindow::wheelScrollsANarrowFormAcross() {
-    auto* area = form->findChild<QScrollArea*>();
-    form->windowHandle()->resize(250, 700);
+    auto* area = form_->findChild<QScrollArea*>();
+    form_->windowHandle()->resize(250, 700);
     QTRY_VERIFY(area->horizontalScrollBar()->isVisible());
     QVERIFY(!area->verticalScrollBar()->isVisible());
     // Where the form's controls let a turn of the wheel through.
@@ -442,25 +442,25 @@ void TestMainWindow::exitEndsTheProgram_data() {
 void TestMainWindow::exitEndsTheProgram() {
     QFETCH(ExitRoute, route);
 
-    QTimer::singleShot(0, form, [this, route] {
+    QTimer::singleShot(0, form_, [this, route] {
         switch (route) {
         case ExitRoute::ShortcutKey:
             // Ctrl+K while the field has the focus.
             QTest::keyClick(field(), Qt::Key_K, Qt::ControlModifier);
             break;
         case ExitRoute::MenuItem:
-            form->findChild<QAction*>("Skoni1")->trigger();
+            form_->findChild<QAction*>("Skoni1")->trigger();
             break;
         case ExitRoute::TitleBar: {
             QCloseEvent close;
-            QApplication::sendEvent(form->windowHandle(), &close);
+            QApplication::sendEvent(form_->windowHandle(), &close);
             break;
         }
         }
     });
     // A window that is only hidden leaves the program running.
     bool stillRunning = false;
-    QTimer::singleShot(2000, form, [&stillRunning] {
+    QTimer::singleShot(2000, form_, [&stillRunning] {
         stillRunning = true;
         QCoreApplication::exit(1);
     });
@@ -491,7 +491,7 @@ void TestMainWindow::leaveActivationWithTheClosedBox() {
     QApplication::setActiveWindow(box);
     QT_WARNING_POP
     QCOMPARE(QApplication::activeWindow(), box);
-    QCOMPARE(QGuiApplication::focusWindow(), form->windowHandle());
+    QCOMPARE(QGuiApplication::focusWindow(), form_->windowHandle());
 }
 
 void TestMainWindow::menuKeysOutliveAStaleActiveWindow() {
@@ -505,17 +505,17 @@ void TestMainWindow::menuKeysOutliveAStaleActiveWindow() {
     if (QTest::currentTestFailed()) {
         return;
     }
-    QSignalSpy triggered(form->findChild<QAction*>(action), &QAction::triggered);
+    QSignalSpy triggered(form_->findChild<QAction*>(action), &QAction::triggered);
     ModalCloser closer;
-    QTest::keyClick(form->windowHandle(), key, Qt::ControlModifier);
+    QTest::keyClick(form_->windowHandle(), key, Qt::ControlModifier);
 
     QCOMPARE(triggered.size(), 1);
     QStringList titles;
     for (const ModalCloser::Seen& seen : closer.seen()) {
-        titles << seen.Title;
+        titles << seen.title;
     }
     QCOMPARE(titles, opens);
-    QCOMPARE(form->isVisible(), mainWindowStays);
+    QCOMPARE(form_->isVisible(), mainWindowStays);
     // The key went to the menu, not to the field's selection.
     QCOMPARE(field()->selectedText(), QString());
 }
@@ -529,22 +529,22 @@ void TestMainWindow::menuKeysWaitForAModalDialog_data() {
 void TestMainWindow::menuKeysWaitForAModalDialog() {
     QFETCH(Qt::Key, key);
 
-    QSignalSpy about(form->findChild<QAction*>("About1"), &QAction::triggered);
-    QSignalSpy exit(form->findChild<QAction*>("Skoni1"), &QAction::triggered);
+    QSignalSpy about(form_->findChild<QAction*>("About1"), &QAction::triggered);
+    QSignalSpy exit(form_->findChild<QAction*>("Skoni1"), &QAction::triggered);
     // Pressed once: a key that did open the box again would meet it here.
     bool pressed = false;
     ModalCloser closer([this, key, &pressed](QWidget* box) {
         if (!std::exchange(pressed, true)) {
-            QTest::keyClick(form->windowHandle(), key, Qt::ControlModifier);
+            QTest::keyClick(form_->windowHandle(), key, Qt::ControlModifier);
         }
         static_cast<QDialog*>(box)->reject();
     });
-    form->findChild<QAction*>("About1")->trigger();
+    form_->findChild<QAction*>("About1")->trigger();
 
     QCOMPARE(closer.seen().size(), 1);
     QCOMPARE(about.size(), 1); // the trigger that opened the box
     QCOMPARE(exit.size(), 0);
-    QVERIFY(form->isVisible());
+    QVERIFY(form_->isVisible());
 }
 
 QTEST_APPLESS_MAIN(TestMainWindow)

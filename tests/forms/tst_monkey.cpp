@@ -54,53 +54,53 @@ const QString HexDigits = QStringLiteral("0123456789abcdefABCDEF");
 // --- The rules, from the shared references ---------------------------------
 
 // The amount a click splits, or nothing when the click is refused.
-std::optional<std::int32_t> AcceptedAmount(const QString& text) {
-    const platform::IntText read = reference::ReadIntText(text.toStdString());
-    if (read.Status == platform::IntTextStatus::TooLarge) {
+std::optional<std::int32_t> acceptedAmount(const QString& text) {
+    const platform::IntText read = reference::readIntText(text.toStdString());
+    if (read.status == platform::IntTextStatus::TooLarge) {
         return std::nullopt;
     }
-    if (read.Value < 0 || read.Value > reference::MaxAmount) {
+    if (read.value < 0 || read.value > reference::MaxAmount) {
         return std::nullopt;
     }
-    return read.Value; // 0 for text that is no number
+    return read.value; // 0 for text that is no number
 }
 
-QStringList GreedyCounts(std::int32_t amount) {
+QStringList greedyCounts(std::int32_t amount) {
     QStringList counts;
-    for (const std::int32_t count : reference::LargestFirst(amount)) {
+    for (const std::int32_t count : reference::largestFirst(amount)) {
         counts << QString::number(count);
     }
     return counts;
 }
 
-QString SteppedText(const QString& text, int step) {
-    return QString::fromStdString(reference::SteppedText(text.toStdString(), step));
+QString steppedText(const QString& text, int step) {
+    return QString::fromStdString(reference::steppedText(text.toStdString(), step));
 }
 
 // --- The field's editing state --------------------------------------------
 
 struct EditState {
-    QString Text;
-    int Cursor = 0;
-    int SelectionStart = -1;
-    int SelectionLength = 0;
+    QString text;
+    int cursor = 0;
+    int selectionStart = -1;
+    int selectionLength = 0;
 };
 
-EditState StateOf(const QLineEdit& field) {
+EditState stateOf(const QLineEdit& field) {
     return {field.text(), field.cursorPosition(), field.selectionStart(),
             int(field.selectionLength())};
 }
 
 // The text after `insert` replaces the selection, or goes in at the caret.
-QString Inserted(const EditState& state, const QString& insert) {
-    if (state.SelectionLength > 0) {
-        return state.Text.left(state.SelectionStart) + insert +
-               state.Text.mid(state.SelectionStart + state.SelectionLength);
+QString inserted(const EditState& state, const QString& insert) {
+    if (state.selectionLength > 0) {
+        return state.text.left(state.selectionStart) + insert +
+               state.text.mid(state.selectionStart + state.selectionLength);
     }
-    return state.Text.left(state.Cursor) + insert + state.Text.mid(state.Cursor);
+    return state.text.left(state.cursor) + insert + state.text.mid(state.cursor);
 }
 
-QString Quoted(const QString& text) {
+QString quoted(const QString& text) {
     QString quoted = text;
     quoted.replace(QLatin1Char('\n'), QLatin1String("<Enter>"))
         .replace(QLatin1Char('\t'), QLatin1String("<Tab>"));
@@ -108,9 +108,9 @@ QString Quoted(const QString& text) {
 }
 
 struct EditKey {
-    Qt::Key Key;
-    Qt::KeyboardModifiers Modifiers;
-    const char* Name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* name;
 };
 
 const std::array<EditKey, 10> EditKeys = {{
@@ -127,15 +127,15 @@ const std::array<EditKey, 10> EditKeys = {{
 }};
 
 // The text after Backspace or Delete, by the line edit's ordinary rules.
-QString Erased(const EditState& state, Qt::Key key) {
-    if (state.SelectionLength > 0) {
-        return Inserted(state, QString());
+QString erased(const EditState& state, Qt::Key key) {
+    if (state.selectionLength > 0) {
+        return inserted(state, QString());
     }
-    QString text = state.Text;
-    if (key == Qt::Key_Backspace && state.Cursor > 0) {
-        text.remove(state.Cursor - 1, 1);
-    } else if (key == Qt::Key_Delete && state.Cursor < text.size()) {
-        text.remove(state.Cursor, 1);
+    QString text = state.text;
+    if (key == Qt::Key_Backspace && state.cursor > 0) {
+        text.remove(state.cursor - 1, 1);
+    } else if (key == Qt::Key_Delete && state.cursor < text.size()) {
+        text.remove(state.cursor, 1);
     }
     return text;
 }
@@ -144,7 +144,7 @@ QString Erased(const EditState& state, Qt::Key key) {
 // of those would bury a failure.
 QtMessageHandler testLibHandler = nullptr;
 
-void DropSizeHintWarnings(QtMsgType type, const QMessageLogContext& context,
+void dropSizeHintWarnings(QtMsgType type, const QMessageLogContext& context,
                           const QString& message) {
     if (message.contains(QLatin1String("does not support propagateSizeHints"))) {
         return;
@@ -167,18 +167,18 @@ private slots:
 private:
     // What the window should show, changed only by a click of the button.
     struct Model {
-        QString Title = StartTitle;
+        QString title = StartTitle;
         QStringList Counts = QStringList(CountNames.size(), QStringLiteral("0"));
-        qsizetype ModalsSeen = 0;
+        qsizetype modalsSeen = 0;
         // The text came about by typing and erasing alone, from the start-up
         // text or an empty field, so typing's limits hold for it.
-        bool TypedOnly = true;
+        bool typedOnly = true;
     };
 
     struct Action {
-        int Weight;
-        bool Typing;                  // changes the text only as typing and erasing do
-        std::function<QString()> Run; // returns what went wrong, if anything
+        int weight;
+        bool typing;                  // changes the text only as typing and erasing do
+        std::function<QString()> run; // returns what went wrong, if anything
     };
 
     std::vector<Action> actions();
@@ -209,50 +209,50 @@ private:
     QString randomFrom(const QString& alphabet, int length);
     QString randomDigits(int length);
     // A random number in 0 .. bound - 1.
-    int below(qsizetype bound) { return int(random.bounded(quint32(bound))); }
-    QWindow* window() const { return form->windowHandle(); }
-    platform::SpinEdit* field() const { return form->findChild<platform::SpinEdit*>("cislo"); }
+    int below(qsizetype bound) { return int(random_.bounded(quint32(bound))); }
+    QWindow* window() const { return form_->windowHandle(); }
+    platform::SpinEdit* field() const { return form_->findChild<platform::SpinEdit*>("cislo"); }
     platform::FlatSpeedButton* splitButton() const {
-        return form->findChild<platform::FlatSpeedButton*>("Button1");
+        return form_->findChild<platform::FlatSpeedButton*>("Button1");
     }
     QStringList counts() const;
 
-    quint32 seed = DefaultSeed;
-    QRandomGenerator random;
-    ProgramForms program;
-    TForm1* form = nullptr;
-    std::optional<ModalCloser> closer;
-    bool closeAboutByButton = true;
-    Model model;
-    QString note; // what the running action did, for the log
-    QStringList log;
+    quint32 seed_ = DefaultSeed;
+    QRandomGenerator random_;
+    ProgramForms program_;
+    TForm1* form_ = nullptr;
+    std::optional<ModalCloser> closer_;
+    bool closeAboutByButton_ = true;
+    Model model_;
+    QString note_; // what the running action did, for the log
+    QStringList log_;
     struct Tally {
-        int Accepted = 0;
-        int Refused = 0;
-        int AboutBoxes = 0;
-    } tally;
+        int accepted = 0;
+        int refused = 0;
+        int aboutBoxes = 0;
+    } tally_;
 };
 
 void TestMonkey::initTestCase() {
     // Installed here, in front of the test library's own handler.
-    testLibHandler = qInstallMessageHandler(DropSizeHintWarnings);
+    testLibHandler = qInstallMessageHandler(dropSizeHintWarnings);
     if (qEnvironmentVariableIsSet("KAVLO_MONKEY_SEED")) {
         bool ok = false;
-        seed = qEnvironmentVariable("KAVLO_MONKEY_SEED").toUInt(&ok);
+        seed_ = qEnvironmentVariable("KAVLO_MONKEY_SEED").toUInt(&ok);
         QVERIFY2(ok, "KAVLO_MONKEY_SEED must be an unsigned 32-bit number");
     }
-    qInfo("monkey seed %u", seed);
+    qInfo("monkey seed %u", seed_);
 }
 
 void TestMonkey::init() {
-    random.seed(seed);
-    model = Model{};
-    log.clear();
-    tally = Tally{};
-    form = program.start();
-    closer.emplace([this](QWidget* window) {
-        if (window == program.aboutBox() && closeAboutByButton) {
-            program.aboutBox()->findChild<platform::FlatSpeedButton*>("SpeedButton1")->click();
+    random_.seed(seed_);
+    model_ = Model{};
+    log_.clear();
+    tally_ = Tally{};
+    form_ = program_.start();
+    closer_.emplace([this](QWidget* window) {
+        if (window == program_.aboutBox() && closeAboutByButton_) {
+            program_.aboutBox()->findChild<platform::FlatSpeedButton*>("SpeedButton1")->click();
         } else if (auto* box = qobject_cast<QMessageBox*>(window);
                    box && !box->buttons().isEmpty()) {
             box->buttons().constFirst()->click();
@@ -260,35 +260,35 @@ void TestMonkey::init() {
             window->close();
         }
     });
-    QVERIFY(QTest::qWaitForWindowActive(form));
+    QVERIFY(QTest::qWaitForWindowActive(form_));
 }
 
 void TestMonkey::cleanup() {
-    closer.reset();
-    program.end();
-    form = nullptr;
+    closer_.reset();
+    program_.end();
+    form_ = nullptr;
 }
 
 void TestMonkey::randomActionsKeepTheWindowTrue() {
     const std::vector<Action> table = actions();
     int totalWeight = 0;
     for (const Action& action : table) {
-        totalWeight += action.Weight;
+        totalWeight += action.weight;
     }
     const QString startUp = checkWindow();
     QVERIFY2(startUp.isEmpty(), qPrintable(failure(-1, startUp)));
     QCOMPARE(field()->text(), QStringLiteral("0"));
     for (int index = 0; index < ActionCount; ++index) {
         const QString error = runOne(pick(table, totalWeight));
-        log.append(
-            QStringLiteral("%1: %2 -> field %3").arg(index).arg(note, Quoted(field()->text())));
-        if (log.size() > LogLength) {
-            log.removeFirst();
+        log_.append(
+            QStringLiteral("%1: %2 -> field %3").arg(index).arg(note_, quoted(field()->text())));
+        if (log_.size() > LogLength) {
+            log_.removeFirst();
         }
         QVERIFY2(error.isEmpty(), qPrintable(failure(index, error)));
     }
-    qInfo("%d actions: %d splits accepted, %d refused, %d about boxes", ActionCount, tally.Accepted,
-          tally.Refused, tally.AboutBoxes);
+    qInfo("%d actions: %d splits accepted, %d refused, %d about boxes", ActionCount,
+          tally_.accepted, tally_.refused, tally_.aboutBoxes);
 }
 
 std::vector<TestMonkey::Action> TestMonkey::actions() {
@@ -310,7 +310,7 @@ std::vector<TestMonkey::Action> TestMonkey::actions() {
 const TestMonkey::Action& TestMonkey::pick(const std::vector<Action>& actions, int totalWeight) {
     int ticket = below(totalWeight);
     for (const Action& action : actions) {
-        ticket -= action.Weight;
+        ticket -= action.weight;
         if (ticket < 0) {
             return action;
         }
@@ -320,23 +320,23 @@ const TestMonkey::Action& TestMonkey::pick(const std::vector<Action>& actions, i
 
 // Runs one action and then checks the whole window against the model.
 QString TestMonkey::runOne(const Action& action) {
-    note.clear();
+    note_.clear();
     if (QString error = reactivate(); !error.isEmpty()) {
         return error;
     }
     const QString before = field()->text();
-    if (QString error = action.Run(); !error.isEmpty()) {
+    if (QString error = action.run(); !error.isEmpty()) {
         return error;
     }
     const QString after = field()->text();
-    if (!action.Typing && after != before) {
-        model.TypedOnly = false;
+    if (!action.typing && after != before) {
+        model_.typedOnly = false;
     }
     if (after.isEmpty()) {
-        model.TypedOnly = true; // whatever comes next is typed from nothing
+        model_.typedOnly = true; // whatever comes next is typed from nothing
     }
-    if (model.TypedOnly && !isClean(after)) {
-        return QStringLiteral("typed text %1 breaks typing's limits").arg(Quoted(after));
+    if (model_.typedOnly && !isClean(after)) {
+        return QStringLiteral("typed text %1 breaks typing's limits").arg(quoted(after));
     }
     if (QString error = checkNoNewModal(); !error.isEmpty()) {
         return error;
@@ -347,16 +347,16 @@ QString TestMonkey::runOne(const Action& action) {
 QString TestMonkey::failure(int index, const QString& error) const {
     return QStringLiteral("seed %1 (replay with KAVLO_MONKEY_SEED=%1), action %2: %3\n"
                           "last actions:\n  %4")
-        .arg(seed)
+        .arg(seed_)
         .arg(index)
-        .arg(error, log.join(QStringLiteral("\n  ")));
+        .arg(error, log_.join(QStringLiteral("\n  ")));
 }
 
 // --- Actions ----------------------------------------------------------------
 
 QString TestMonkey::typeText() {
     const QString text = randomFrom(TypedAlphabet, 1 + below(6));
-    note = QStringLiteral("type %1").arg(Quoted(text));
+    note_ = QStringLiteral("type %1").arg(quoted(text));
     for (const QChar c : text) {
         if (QString error = typeChar(c); !error.isEmpty()) {
             return error;
@@ -369,36 +369,36 @@ QString TestMonkey::typeText() {
 // character goes in while the text stays within the limit, anything else
 // (Enter included) leaves the text alone.
 QString TestMonkey::typeChar(QChar c) {
-    const EditState before = StateOf(*field());
+    const EditState before = stateOf(*field());
     if (c == u'\n') {
         const bool keypad = below(2) == 0;
         QTest::keyClick(window(), keypad ? Qt::Key_Enter : Qt::Key_Return,
                         keypad ? Qt::KeypadModifier : Qt::NoModifier);
-        return expectText(QStringLiteral("Enter"), before.Text);
+        return expectText(QStringLiteral("Enter"), before.text);
     }
     const auto key = static_cast<Qt::Key>(c.toUpper().unicode());
     const Qt::KeyboardModifiers modifiers = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
     QTest::sendKeyEvent(QTest::Click, window(), key, QString(c), modifiers);
-    QString expected = before.Text;
+    QString expected = before.text;
     if (field()->hasFocus() && isTypeable(c)) {
-        const QString typed = Inserted(before, QString(c));
+        const QString typed = inserted(before, QString(c));
         if (typed.size() <= TypingLimit) {
             expected = typed;
         }
     }
-    return expectText(QStringLiteral("typing '%1' into %2").arg(c).arg(Quoted(before.Text)),
+    return expectText(QStringLiteral("typing '%1' into %2").arg(c).arg(quoted(before.text)),
                       expected);
 }
 
 QString TestMonkey::paste() {
     const QString clip = pasteText();
-    note = QStringLiteral("paste %1").arg(Quoted(clip));
+    note_ = QStringLiteral("paste %1").arg(quoted(clip));
     QGuiApplication::clipboard()->setText(clip);
-    const EditState before = StateOf(*field());
+    const EditState before = stateOf(*field());
     QTest::keyClick(window(), Qt::Key_V, Qt::ControlModifier);
     // Pasted text is neither filtered nor limited.
-    return expectText(QStringLiteral("pasting %1 into %2").arg(Quoted(clip), Quoted(before.Text)),
-                      field()->hasFocus() ? Inserted(before, clip) : before.Text);
+    return expectText(QStringLiteral("pasting %1 into %2").arg(quoted(clip), quoted(before.text)),
+                      field()->hasFocus() ? inserted(before, clip) : before.text);
 }
 
 // One draw per statement, so that the sequence of draws, and with it the
@@ -423,7 +423,7 @@ QString TestMonkey::pasteText() {
         return mark + randomFrom(HexDigits, 1 + below(10));
     }
     case 3: {
-        const QString amount = QString::number(random.bounded(quint32(reference::MaxAmount) + 1));
+        const QString amount = QString::number(random_.bounded(quint32(reference::MaxAmount) + 1));
         return blanks + amount + (below(4) == 0 ? QStringLiteral(" ") : QString());
     }
     case 4:
@@ -442,14 +442,14 @@ QString TestMonkey::editKeys() {
     QStringList names;
     for (int i = 0; i < count; ++i) {
         const EditKey& key = EditKeys[below(EditKeys.size())];
-        names << QLatin1String(key.Name);
-        note = QStringLiteral("keys %1").arg(names.join(u' '));
-        const EditState before = StateOf(*field());
-        QTest::keyClick(window(), key.Key, key.Modifiers);
-        const bool erases = key.Key == Qt::Key_Backspace || key.Key == Qt::Key_Delete;
-        const bool edits = erases && key.Modifiers == Qt::NoModifier && field()->hasFocus();
-        const QString expected = edits ? Erased(before, key.Key) : before.Text;
-        if (QString error = expectText(QLatin1String(key.Name), expected); !error.isEmpty()) {
+        names << QLatin1String(key.name);
+        note_ = QStringLiteral("keys %1").arg(names.join(u' '));
+        const EditState before = stateOf(*field());
+        QTest::keyClick(window(), key.key, key.modifiers);
+        const bool erases = key.key == Qt::Key_Backspace || key.key == Qt::Key_Delete;
+        const bool edits = erases && key.modifiers == Qt::NoModifier && field()->hasFocus();
+        const QString expected = edits ? erased(before, key.key) : before.text;
+        if (QString error = expectText(QLatin1String(key.name), expected); !error.isEmpty()) {
             return error;
         }
     }
@@ -457,35 +457,35 @@ QString TestMonkey::editKeys() {
 }
 
 QString TestMonkey::cutCopyUndo() {
-    const EditState before = StateOf(*field());
+    const EditState before = stateOf(*field());
     const bool focused = field()->hasFocus();
     const QString selected = field()->selectedText();
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("clipboard before"));
     switch (below(3)) {
     case 0: {
-        note = QStringLiteral("Ctrl+X");
+        note_ = QStringLiteral("Ctrl+X");
         QTest::keyClick(window(), Qt::Key_X, Qt::ControlModifier);
         const bool cuts = focused && !selected.isEmpty();
         if (cuts && clipboard->text() != selected) {
             return QStringLiteral("Ctrl+X put %1 on the clipboard, not %2")
-                .arg(Quoted(clipboard->text()), Quoted(selected));
+                .arg(quoted(clipboard->text()), quoted(selected));
         }
-        return expectText(note, cuts ? Inserted(before, QString()) : before.Text);
+        return expectText(note_, cuts ? inserted(before, QString()) : before.text);
     }
     case 1: {
-        note = QStringLiteral("Ctrl+C");
+        note_ = QStringLiteral("Ctrl+C");
         QTest::keyClick(window(), Qt::Key_C, Qt::ControlModifier);
         if (focused && !selected.isEmpty() && clipboard->text() != selected) {
             return QStringLiteral("Ctrl+C put %1 on the clipboard, not %2")
-                .arg(Quoted(clipboard->text()), Quoted(selected));
+                .arg(quoted(clipboard->text()), quoted(selected));
         }
-        return expectText(note, before.Text);
+        return expectText(note_, before.text);
     }
     default:
         // Undo may bring back pasted text; the checks after every action
         // still apply.
-        note = QStringLiteral("Ctrl+Z");
+        note_ = QStringLiteral("Ctrl+Z");
         QTest::keyClick(window(), Qt::Key_Z, Qt::ControlModifier);
         return {};
     }
@@ -495,12 +495,12 @@ QString TestMonkey::stepKeys() {
     const int count = 1 + below(3);
     const bool up = below(2) == 0;
     const Qt::KeyboardModifiers modifiers = below(4) == 0 ? Qt::KeypadModifier : Qt::NoModifier;
-    note = QStringLiteral("%1 x%2").arg(up ? "Up" : "Down").arg(count);
+    note_ = QStringLiteral("%1 x%2").arg(up ? "Up" : "Down").arg(count);
     for (int i = 0; i < count; ++i) {
         const QString before = field()->text();
         QTest::keyClick(window(), up ? Qt::Key_Up : Qt::Key_Down, modifiers);
-        const QString expected = field()->hasFocus() ? SteppedText(before, up ? 1 : -1) : before;
-        if (QString error = expectText(note, expected); !error.isEmpty()) {
+        const QString expected = field()->hasFocus() ? steppedText(before, up ? 1 : -1) : before;
+        if (QString error = expectText(note_, expected); !error.isEmpty()) {
             return error;
         }
     }
@@ -515,12 +515,12 @@ QString TestMonkey::spinButtons() {
     if (button == nullptr) {
         return QStringLiteral("the field has no %1").arg(name);
     }
-    note = QStringLiteral("%1 pressed x%2").arg(name).arg(count);
+    note_ = QStringLiteral("%1 pressed x%2").arg(name).arg(count);
     for (int i = 0; i < count; ++i) {
         const QString before = field()->text();
         // Released at once, so auto-repeat never starts.
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-        if (QString error = expectText(note, SteppedText(before, up ? 1 : -1)); !error.isEmpty()) {
+        if (QString error = expectText(note_, steppedText(before, up ? 1 : -1)); !error.isEmpty()) {
             return error;
         }
     }
@@ -529,72 +529,72 @@ QString TestMonkey::spinButtons() {
 
 QString TestMonkey::clickSplit() {
     const QString text = field()->text();
-    const std::optional<std::int32_t> amount = AcceptedAmount(text);
-    note = QStringLiteral("click Button1 on %1 (%2)")
-               .arg(Quoted(text), amount ? QString::number(*amount) : QStringLiteral("refused"));
+    const std::optional<std::int32_t> amount = acceptedAmount(text);
+    note_ = QStringLiteral("click Button1 on %1 (%2)")
+                .arg(quoted(text), amount ? QString::number(*amount) : QStringLiteral("refused"));
     QTest::mouseClick(splitButton(), Qt::LeftButton);
-    const QList<ModalCloser::Seen> seen = closer->seen().mid(model.ModalsSeen);
+    const QList<ModalCloser::Seen> seen = closer_->seen().mid(model_.modalsSeen);
     if (amount) {
-        model.Title = TitlePrefix + QString::number(*amount);
-        model.Counts = GreedyCounts(*amount);
-        ++tally.Accepted;
+        model_.title = TitlePrefix + QString::number(*amount);
+        model_.Counts = greedyCounts(*amount);
+        ++tally_.accepted;
     } else {
         if (seen.size() != 1) {
             return QStringLiteral("a refused click showed %1 modal windows, not one")
                 .arg(seen.size());
         }
-        if (seen[0].Title != StartTitle || seen[0].Text != Rejection ||
-            seen[0].Buttons.size() != 1) {
+        if (seen[0].title != StartTitle || seen[0].text != Rejection ||
+            seen[0].buttons.size() != 1) {
             return QStringLiteral("the refusal showed %1 / %2 with %3 buttons")
-                .arg(Quoted(seen[0].Title), Quoted(seen[0].Text),
-                     QString::number(seen[0].Buttons.size()));
+                .arg(quoted(seen[0].title), quoted(seen[0].text),
+                     QString::number(seen[0].buttons.size()));
         }
-        model.ModalsSeen += 1;
-        ++tally.Refused;
+        model_.modalsSeen += 1;
+        ++tally_.refused;
     }
     if (splitButton()->hasFocus()) {
         return QStringLiteral("Button1 took the focus");
     }
     // The program never writes the field.
-    return expectText(note, text);
+    return expectText(note_, text);
 }
 
 QString TestMonkey::abortedClick() {
-    note = QStringLiteral("press Button1, release outside");
+    note_ = QStringLiteral("press Button1, release outside");
     QTest::mousePress(splitButton(), Qt::LeftButton);
     QTest::mouseRelease(splitButton(), Qt::LeftButton, {}, QPoint(-20, -20));
     return {};
 }
 
 QString TestMonkey::openAbout() {
-    closeAboutByButton = below(2) == 0;
-    note = QStringLiteral("Ctrl+A, about box closed by %1")
-               .arg(closeAboutByButton ? "O.K." : "its close button");
+    closeAboutByButton_ = below(2) == 0;
+    note_ = QStringLiteral("Ctrl+A, about box closed by %1")
+                .arg(closeAboutByButton_ ? "O.K." : "its close button");
     const QString text = field()->text();
     QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
-    const QList<ModalCloser::Seen> seen = closer->seen().mid(model.ModalsSeen);
-    if (seen.size() != 1 || seen[0].Window != program.aboutBox() || seen[0].Title != "About") {
+    const QList<ModalCloser::Seen> seen = closer_->seen().mid(model_.modalsSeen);
+    if (seen.size() != 1 || seen[0].window != program_.aboutBox() || seen[0].title != "About") {
         return QStringLiteral("Ctrl+A showed %1 modal windows, not the about box once")
             .arg(seen.size());
     }
-    model.ModalsSeen += 1;
-    ++tally.AboutBoxes;
-    if (program.aboutBox()->isVisible()) {
+    model_.modalsSeen += 1;
+    ++tally_.aboutBoxes;
+    if (program_.aboutBox()->isVisible()) {
         return QStringLiteral("the about box is still shown");
     }
-    return expectText(note, text);
+    return expectText(note_, text);
 }
 
 QString TestMonkey::changeFocus() {
     platform::SpinEdit* amount = field();
     switch (below(3)) {
     case 0:
-        note = QStringLiteral("focus away");
+        note_ = QStringLiteral("focus away");
         amount->clearFocus();
         return amount->hasFocus() ? QStringLiteral("the field kept the focus") : QString();
     case 1: {
         // From the keyboard: Tab from a window with no focus.
-        note = QStringLiteral("focus away, Tab");
+        note_ = QStringLiteral("focus away, Tab");
         amount->clearFocus();
         QTest::keyClick(window(), Qt::Key_Tab);
         if (!amount->hasFocus()) {
@@ -602,20 +602,20 @@ QString TestMonkey::changeFocus() {
         }
         if (amount->selectedText() != amount->text()) {
             return QStringLiteral("focus from the keyboard selected %1 of %2")
-                .arg(Quoted(amount->selectedText()), Quoted(amount->text()));
+                .arg(quoted(amount->selectedText()), quoted(amount->text()));
         }
         return {};
     }
     default: {
         const int textWidth = amount->width() - 20;
         const QPoint at(2 + below(textWidth), amount->height() / 2);
-        note = QStringLiteral("click into the field at x %1").arg(at.x());
+        note_ = QStringLiteral("click into the field at x %1").arg(at.x());
         QTest::mouseClick(amount, Qt::LeftButton, {}, at);
         if (!amount->hasFocus()) {
             return QStringLiteral("a click did not focus the field");
         }
         if (amount->hasSelectedText()) {
-            return QStringLiteral("a click left %1 selected").arg(Quoted(amount->selectedText()));
+            return QStringLiteral("a click left %1 selected").arg(quoted(amount->selectedText()));
         }
         return {};
     }
@@ -624,8 +624,8 @@ QString TestMonkey::changeFocus() {
 
 QString TestMonkey::clickElsewhere() {
     const QString name = CountNames[below(CountNames.size())];
-    auto* label = form->findChild<QLabel*>(name);
-    note = QStringLiteral("click on %1").arg(name);
+    auto* label = form_->findChild<QLabel*>(name);
+    note_ = QStringLiteral("click on %1").arg(name);
     const bool focused = field()->hasFocus();
     QTest::mouseClick(label, Qt::LeftButton);
     if (field()->hasFocus() != focused) {
@@ -642,32 +642,32 @@ QString TestMonkey::expectText(const QString& what, const QString& expected) con
         return {};
     }
     return QStringLiteral("after %1 the field holds %2, expected %3")
-        .arg(what, Quoted(actual), Quoted(expected));
+        .arg(what, quoted(actual), quoted(expected));
 }
 
 QString TestMonkey::checkWindow() const {
     if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr) {
-        return QStringLiteral("a modal window %1 is left open").arg(Quoted(modal->windowTitle()));
+        return QStringLiteral("a modal window %1 is left open").arg(quoted(modal->windowTitle()));
     }
-    if (form->windowTitle() != model.Title) {
+    if (form_->windowTitle() != model_.title) {
         return QStringLiteral("title %1, expected %2")
-            .arg(Quoted(form->windowTitle()), Quoted(model.Title));
+            .arg(quoted(form_->windowTitle()), quoted(model_.title));
     }
-    if (const QStringList shown = counts(); shown != model.Counts) {
+    if (const QStringList shown = counts(); shown != model_.Counts) {
         return QStringLiteral("counts %1, expected %2")
-            .arg(shown.join(u' '), model.Counts.join(u' '));
+            .arg(shown.join(u' '), model_.Counts.join(u' '));
     }
     return {};
 }
 
 QString TestMonkey::checkNoNewModal() const {
-    const qsizetype seen = closer->seen().size();
-    if (seen == model.ModalsSeen) {
+    const qsizetype seen = closer_->seen().size();
+    if (seen == model_.modalsSeen) {
         return {};
     }
-    const ModalCloser::Seen& last = closer->seen().constLast();
+    const ModalCloser::Seen& last = closer_->seen().constLast();
     return QStringLiteral("an unexpected modal window %1 / %2 was shown")
-        .arg(Quoted(last.Title), Quoted(last.Text));
+        .arg(quoted(last.title), quoted(last.text));
 }
 
 // The offscreen platform has no window manager to hand activation back when
@@ -676,12 +676,12 @@ QString TestMonkey::checkNoNewModal() const {
 QString TestMonkey::reactivate() {
     const auto active = [this] {
         QCoreApplication::processEvents();
-        return form->isActiveWindow() && QGuiApplication::focusWindow() == form->windowHandle();
+        return form_->isActiveWindow() && QGuiApplication::focusWindow() == form_->windowHandle();
     };
     if (active()) {
         return {};
     }
-    form->activateWindow();
+    form_->activateWindow();
     if (!QTest::qWaitFor(active)) {
         return QStringLiteral("the main window did not become active again");
     }
@@ -691,7 +691,7 @@ QString TestMonkey::reactivate() {
 QStringList TestMonkey::counts() const {
     QStringList texts;
     for (const QString& name : CountNames) {
-        texts << form->findChild<QLabel*>(name)->text();
+        texts << form_->findChild<QLabel*>(name)->text();
     }
     return texts;
 }

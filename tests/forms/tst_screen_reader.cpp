@@ -19,19 +19,19 @@ namespace {
 const QString Message = QStringLiteral("Zadané číslo musí byť v rozsahu 0 až 1 000 000 000!");
 
 // Role of every accessible below `root`, by the object's name.
-void CollectRoles(QAccessibleInterface* root, QMap<QString, QAccessible::Role>& roles) {
+void collectRoles(QAccessibleInterface* root, QMap<QString, QAccessible::Role>& roles) {
     for (int child = 0; child < root->childCount(); ++child) {
         QAccessibleInterface* node = root->child(child);
         if (node == nullptr || node->object() == nullptr) {
             continue;
         }
         roles.insert(node->object()->objectName(), node->role());
-        CollectRoles(node, roles);
+        collectRoles(node, roles);
     }
 }
 
 // Names of the labels that label `labelled` and say so themselves.
-QStringList LabelNames(QAccessibleInterface* labelled) {
+QStringList labelNames(QAccessibleInterface* labelled) {
     QStringList names;
     for (const auto& [label, relation] : labelled->relations(QAccessible::Label)) {
         const auto back = label->relations(QAccessible::Labelled);
@@ -59,21 +59,21 @@ private slots:
     void aboutBoxReadAsDialog();
 
 private:
-    ProgramForms program;
-    TForm1* form = nullptr;
-    platform::SpinEdit* field = nullptr;
+    ProgramForms program_;
+    TForm1* form_ = nullptr;
+    platform::SpinEdit* field_ = nullptr;
 };
 
 void TestScreenReader::init() {
-    form = program.start();
-    QVERIFY(QTest::qWaitForWindowActive(form));
-    field = form->findChild<platform::SpinEdit*>("cislo");
-    QTRY_VERIFY(field->hasFocus());
+    form_ = program_.start();
+    QVERIFY(QTest::qWaitForWindowActive(form_));
+    field_ = form_->findChild<platform::SpinEdit*>("cislo");
+    QTRY_VERIFY(field_->hasFocus());
 }
 
 void TestScreenReader::cleanup() {
-    program.end();
-    form = nullptr;
+    program_.end();
+    form_ = nullptr;
 }
 
 void TestScreenReader::windowsHoldNoFrames_data() {
@@ -94,9 +94,9 @@ void TestScreenReader::windowsHoldNoFrames() {
     QFETCH(bool, about);
     QFETCH(QString, name);
     QFETCH(QAccessible::Role, role);
-    QWidget* window = about ? static_cast<QWidget*>(program.aboutBox()) : form;
+    QWidget* window = about ? static_cast<QWidget*>(program_.aboutBox()) : form_;
     QMap<QString, QAccessible::Role> roles;
-    CollectRoles(QAccessible::queryAccessibleInterface(window), roles);
+    collectRoles(QAccessible::queryAccessibleInterface(window), roles);
     QVERIFY2(roles.contains(name), qPrintable(name));
     QCOMPARE(roles.value(name), role);
     for (auto found = roles.cbegin(); found != roles.cend(); ++found) {
@@ -107,23 +107,23 @@ void TestScreenReader::windowsHoldNoFrames() {
 void TestScreenReader::splitResultAnnounced() {
     SKIP_UNLESS_ANNOUNCEMENTS_OBSERVABLE();
     SpokenTexts recorder;
-    field->setText("7389");
-    form->findChild<platform::FlatSpeedButton*>("Button1")->click();
+    field_->setText("7389");
+    form_->findChild<platform::FlatSpeedButton*>("Button1")->click();
     const QString expected = QStringLiteral(
         "Päťtisíckorunáčky: 1, Tisíckorunáčky: 2, "
         "Päťstokorunáčky: 0, Dvestokorunáčky: 1, Stokorunáčky: 1, Päťdesiatkorunáčky: 1, "
         "Dvadsaťkorunáčky: 1, Desaťkorunáčky: 1, Päťkorunáčky: 1, Dvojkorunáčky: 2, "
         "Korunáčky: 0");
     QCOMPARE(recorder.all(), QStringList{expected});
-    QCOMPARE(recorder.spoken()[0].Subject, QString::fromUtf8(reference::TitlePrefix) + "7389");
-    QCOMPARE(recorder.spoken()[0].Source->window(), static_cast<QWidget*>(form));
-    QVERIFY(field->hasFocus());
+    QCOMPARE(recorder.spoken()[0].subject, QString::fromUtf8(reference::TitlePrefix) + "7389");
+    QCOMPARE(recorder.spoken()[0].source->window(), static_cast<QWidget*>(form_));
+    QVERIFY(field_->hasFocus());
 
     // A rejected amount announces nothing beyond its message box.
     recorder.clear();
-    field->setText("1000000001");
+    field_->setText("1000000001");
     ModalCloser closer;
-    form->findChild<platform::FlatSpeedButton*>("Button1")->click();
+    form_->findChild<platform::FlatSpeedButton*>("Button1")->click();
     QCOMPARE(closer.seen().size(), 1);
     QCOMPARE(recorder.all(), QStringList());
 }
@@ -131,7 +131,7 @@ void TestScreenReader::splitResultAnnounced() {
 // The reader reads the focused button as the box opens; whichever it reads
 // first, the box or its button, the whole message is in it.
 void TestScreenReader::messageBoxReadInFull() {
-    field->setText("1000000001");
+    field_->setText("1000000001");
     QString boxDescription;
     QStringList boxLabels;
     QString buttonDescription;
@@ -141,13 +141,13 @@ void TestScreenReader::messageBoxReadInFull() {
         QAccessibleInterface* boxInterface = QAccessible::queryAccessibleInterface(box);
         boxRole = boxInterface->role();
         boxDescription = boxInterface->text(QAccessible::Description);
-        boxLabels = LabelNames(boxInterface);
+        boxLabels = labelNames(boxInterface);
         QAbstractButton* ok = box->button(QMessageBox::Ok);
         buttonDescription =
             QAccessible::queryAccessibleInterface(ok)->text(QAccessible::Description);
         ok->click();
     });
-    form->findChild<platform::FlatSpeedButton*>("Button1")->click();
+    form_->findChild<platform::FlatSpeedButton*>("Button1")->click();
     QCOMPARE(closer.seen().size(), 1);
     QCOMPARE(boxRole, QAccessible::AlertMessage);
     QCOMPARE(boxDescription, Message);
@@ -166,16 +166,16 @@ void TestScreenReader::dialogsReportModalWhileShown() {
         values << dialog->text(QAccessible::Value);
         window->close();
     });
-    field->setText("1000000001");
-    form->findChild<platform::FlatSpeedButton*>("Button1")->click();
-    form->findChild<QAction*>("About1")->trigger();
+    field_->setText("1000000001");
+    form_->findChild<platform::FlatSpeedButton*>("Button1")->click();
+    form_->findChild<QAction*>("About1")->trigger();
     QCOMPARE(closer.seen().size(), 2);
     QCOMPARE(modal, (QList<bool>{true, true}));
     QCOMPARE(values.first(), Message);
 }
 
 void TestScreenReader::aboutBoxReadAsDialog() {
-    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(program.aboutBox());
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(program_.aboutBox());
     QCOMPARE(box->role(), QAccessible::Dialog);
     QCOMPARE(box->text(QAccessible::Name), QStringLiteral("About"));
     QCOMPARE(box->text(QAccessible::Description),
@@ -184,10 +184,10 @@ void TestScreenReader::aboutBoxReadAsDialog() {
     // Each label is for the box, which keeps its title for its name.
     for (const char* name : {"ProductName", "Version", "Copyright"}) {
         const auto labelled =
-            QAccessible::queryAccessibleInterface(program.aboutBox()->findChild<QLabel*>(name))
+            QAccessible::queryAccessibleInterface(program_.aboutBox()->findChild<QLabel*>(name))
                 ->relations(QAccessible::Labelled);
         QCOMPARE(labelled.size(), 1);
-        QCOMPARE(labelled.first().first->object(), program.aboutBox());
+        QCOMPARE(labelled.first().first->object(), program_.aboutBox());
     }
     QCOMPARE(box->relations(QAccessible::Label).size(), 0);
 }

@@ -20,8 +20,8 @@ namespace {
 
 // How the running program is ended: by closing its main window as the title
 // bar's close button would, or by ending the event loop with this code.
-constexpr int byClosing = -1;
-int ending = byClosing;
+constexpr int ByClosing = -1;
+int ending = ByClosing;
 
 struct Seen {
     QString caption;
@@ -62,7 +62,7 @@ void lookOnceRunning() {
         seen.desktopFileName = QGuiApplication::desktopFileName();
         seen.applicationName = QCoreApplication::applicationName();
         seen.mainWindowShown = form->isVisible();
-        if (ending == byClosing) {
+        if (ending == ByClosing) {
             QCloseEvent close;
             QApplication::sendEvent(form->windowHandle(), &close);
         } else {
@@ -96,7 +96,7 @@ void TestStartUp::mainSetsUpTheProcessAndEnds_data() {
     QTest::addColumn<int>("endedBy");
     QTest::addColumn<int>("exitCode");
 
-    QTest::newRow("main window closed") << byClosing << 0;
+    QTest::newRow("main window closed") << ByClosing << 0;
     QTest::newRow("event loop ended with 3") << 3 << 3;
 }
 

@@ -24,7 +24,7 @@ constexpr int DesignedPixelSize = 11;
 const QString Rejection = QString::fromUtf8(reference::RejectionMessage);
 
 // Where the opaque pixels of `glyph` appear unchanged in `image`, if anywhere.
-std::optional<QPoint> FindExactly(const QImage& image, const QImage& glyph) {
+std::optional<QPoint> findExactly(const QImage& image, const QImage& glyph) {
     for (int y = 0; y + glyph.height() <= image.height(); ++y) {
         for (int x = 0; x + glyph.width() <= image.width(); ++x) {
             bool same = true;
@@ -64,19 +64,19 @@ private slots:
     void mainWindowNoLargerThanTheScreens();
 
 private:
-    ProgramForms program;
+    ProgramForms program_;
     TForm1* form_ = nullptr;
 };
 
 void TestWindowManners::initTestCase() {
-    form_ = program.start();
+    form_ = program_.start();
     // Off the screen's centre, so that centring on it would show.
     form_->move(10, 10);
     QVERIFY(QTest::qWaitForWindowActive(form_));
 }
 
 void TestWindowManners::cleanupTestCase() {
-    program.end();
+    program_.end();
 }
 
 // The desktop entry's id is the Wayland app id and the program's name the
@@ -91,7 +91,7 @@ void TestWindowManners::identityOnTheDesktop() {
 }
 
 void TestWindowManners::dialogsBelongToTheMainWindow() {
-    TAboutBox* aboutBox = program.aboutBox();
+    TAboutBox* aboutBox = program_.aboutBox();
     QVERIFY(aboutBox != nullptr);
     QCOMPARE(aboutBox->parentWidget(), static_cast<QWidget*>(form_));
     QVERIFY(aboutBox->isWindow());
@@ -111,7 +111,7 @@ void TestWindowManners::dialogsBelongToTheMainWindow() {
     QCOMPARE(closer.seen().size(), 2);
     QCOMPARE(parents, (QList<QWidget*>{form_, form_}));
     QCOMPARE(transientParents, (QList<QWindow*>{form_->windowHandle(), form_->windowHandle()}));
-    QCOMPARE(closer.seen()[1].Text, Rejection);
+    QCOMPARE(closer.seen()[1].text, Rejection);
 }
 
 void TestWindowManners::messageBoxCentredOnTheScreen() {
@@ -153,7 +153,7 @@ void TestWindowManners::oneFontThroughout() {
     fonts.append({"form", QFontInfo(form_->findChild<QLabel*>("Label2")->font())});
     fonts.append({"white label", QFontInfo(form_->findChild<QLabel*>("Label1")->font())});
     fonts.append(
-        {"about box", QFontInfo(program.aboutBox()->findChild<QLabel*>("Version")->font())});
+        {"about box", QFontInfo(program_.aboutBox()->findChild<QLabel*>("Version")->font())});
     fonts.append({"menu bar", QFontInfo(form_->findChild<QMenuBar*>("MainMenu1")->font())});
     fonts.append({"menu", QFontInfo(form_->findChild<QMenu*>("Program1")->font())});
     ModalCloser closer([&](QWidget* box) {
@@ -208,7 +208,7 @@ void TestWindowManners::menuGlyphsAtTheirDrawnSize() {
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     const QImage shown = menu->grab().toImage();
     menu->hide();
-    QVERIFY2(FindExactly(shown, glyph).has_value(),
+    QVERIFY2(findExactly(shown, glyph).has_value(),
              "the glyph is not in the menu pixel for pixel at its own size");
 }
 

@@ -21,14 +21,14 @@ using platform::ToolBar;
 
 namespace {
 
-QAccessibleInterface* Interface(QObject* object) {
+QAccessibleInterface* interface(QObject* object) {
     return QAccessible::queryAccessibleInterface(object);
 }
 
 // The bell the field rings in place of the system beep.
-int Rings = 0;
-void CountRing() {
-    ++Rings;
+int rings = 0;
+void countRing() {
+    ++rings;
 }
 
 // What a dictation tool or an on-screen keyboard asks of the field.
@@ -61,10 +61,10 @@ private slots:
     void announcementsSpokenOnceEach();
 
 private:
-    std::unique_ptr<QWidget> window;
-    Panel* panel = nullptr;
-    ToolBar* toolBar = nullptr;
-    SpinEdit* field = nullptr;
+    std::unique_ptr<QWidget> window_;
+    Panel* panel_ = nullptr;
+    ToolBar* toolBar_ = nullptr;
+    SpinEdit* field_ = nullptr;
 };
 
 void TestAccessibility::initTestCase() {
@@ -72,41 +72,41 @@ void TestAccessibility::initTestCase() {
 }
 
 void TestAccessibility::init() {
-    SpinEdit::setBell(&CountRing);
-    Rings = 0;
-    window = std::make_unique<QWidget>();
-    window->resize(300, 120);
-    window->setWindowTitle(QStringLiteral("Okno"));
-    toolBar = new ToolBar(window.get());
-    toolBar->setGeometry(0, 0, 300, 2);
-    panel = new Panel(window.get());
-    panel->setGeometry(10, 10, 280, 100);
-    field = new SpinEdit(panel);
-    field->setGeometry(10, 10, 145, 22);
-    field->setTypingLimit(10); // as in the main window
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    field->setFocus();
-    QTRY_VERIFY(field->hasFocus());
+    SpinEdit::setBell(&countRing);
+    rings = 0;
+    window_ = std::make_unique<QWidget>();
+    window_->resize(300, 120);
+    window_->setWindowTitle(QStringLiteral("Okno"));
+    toolBar_ = new ToolBar(window_.get());
+    toolBar_->setGeometry(0, 0, 300, 2);
+    panel_ = new Panel(window_.get());
+    panel_->setGeometry(10, 10, 280, 100);
+    field_ = new SpinEdit(panel_);
+    field_->setGeometry(10, 10, 145, 22);
+    field_->setTypingLimit(10); // as in the main window
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    field_->setFocus();
+    QTRY_VERIFY(field_->hasFocus());
 }
 
 void TestAccessibility::cleanup() {
-    window.reset();
+    window_.reset();
     SpinEdit::setBell(&QApplication::beep);
 }
 
 void TestAccessibility::roles() {
     // A frame is what readers take for a window of its own.
-    QCOMPARE(Interface(panel)->role(), QAccessible::Pane);
-    QCOMPARE(Interface(toolBar)->role(), QAccessible::Client);
-    QCOMPARE(Interface(field)->role(), QAccessible::SpinBox);
-    QVERIFY(Interface(field)->state().editable);
-    QVERIFY(Interface(field)->state().focusable);
+    QCOMPARE(interface(panel_)->role(), QAccessible::Pane);
+    QCOMPARE(interface(toolBar_)->role(), QAccessible::Client);
+    QCOMPARE(interface(field_)->role(), QAccessible::SpinBox);
+    QVERIFY(interface(field_)->state().editable);
+    QVERIFY(interface(field_)->state().focusable);
 }
 
 // Still a spin button with its text and value, and now editable text too.
 void TestAccessibility::fieldOffersEditableText() {
-    QAccessibleInterface* fieldInterface = Interface(field);
+    QAccessibleInterface* fieldInterface = interface(field_);
     QCOMPARE(fieldInterface->role(), QAccessible::SpinBox);
     QVERIFY(fieldInterface->textInterface() != nullptr);
     QVERIFY(fieldInterface->valueInterface() != nullptr);
@@ -203,9 +203,9 @@ void TestAccessibility::editsThroughTheReader() {
     QFETCH(int, caret);
     QFETCH(int, rings);
     QFETCH(bool, undoable);
-    field->setText(initial);
-    field->setReadOnly(readOnly);
-    QAccessibleEditableTextInterface* editable = Interface(field)->editableTextInterface();
+    field_->setText(initial);
+    field_->setReadOnly(readOnly);
+    QAccessibleEditableTextInterface* editable = interface(field_)->editableTextInterface();
     QVERIFY(editable != nullptr);
 
     switch (edit) {
@@ -220,10 +220,10 @@ void TestAccessibility::editsThroughTheReader() {
         break;
     }
 
-    QCOMPARE(field->text(), expected);
-    QCOMPARE(field->cursorPosition(), caret);
-    QCOMPARE(Rings, rings);
-    QCOMPARE(field->isUndoAvailable(), undoable);
+    QCOMPARE(field_->text(), expected);
+    QCOMPARE(field_->cursorPosition(), caret);
+    QCOMPARE(rings, rings);
+    QCOMPARE(field_->isUndoAvailable(), undoable);
 }
 
 void TestAccessibility::fieldTextIsOneRun_data() {
@@ -236,8 +236,8 @@ void TestAccessibility::fieldTextIsOneRun_data() {
 // A reader that splits the text at attribute runs must get it in one piece.
 void TestAccessibility::fieldTextIsOneRun() {
     QFETCH(QString, text);
-    field->setText(text);
-    QAccessibleTextInterface* textInterface = Interface(field)->textInterface();
+    field_->setText(text);
+    QAccessibleTextInterface* textInterface = interface(field_)->textInterface();
     QVERIFY(textInterface != nullptr);
     QCOMPARE(textInterface->characterCount(), int(text.size()));
     QCOMPARE(textInterface->text(0, int(text.size())), text);
@@ -263,15 +263,15 @@ void TestAccessibility::fieldValue_data() {
 void TestAccessibility::fieldValue() {
     QFETCH(QString, text);
     QFETCH(int, value);
-    field->setText(text);
-    QAccessibleValueInterface* valueInterface = Interface(field)->valueInterface();
+    field_->setText(text);
+    QAccessibleValueInterface* valueInterface = interface(field_)->valueInterface();
     QVERIFY(valueInterface != nullptr);
     QCOMPARE(valueInterface->currentValue().toInt(), value);
-    QCOMPARE(Interface(field)->text(QAccessible::Value), text);
+    QCOMPARE(interface(field_)->text(QAccessible::Value), text);
 }
 
 void TestAccessibility::stepButtonsNamed() {
-    QAccessibleInterface* fieldInterface = Interface(field);
+    QAccessibleInterface* fieldInterface = interface(field_);
     QStringList names;
     for (int child = 0; child < fieldInterface->childCount(); ++child) {
         QAccessibleInterface* button = fieldInterface->child(child);
@@ -288,18 +288,18 @@ void TestAccessibility::announcementsSpokenOnceEach() {
                               QStringLiteral("Päťtisíckorunáčky: 1"),
                               QStringLiteral("Korunáčky: 0")};
     for (const QString& text : said) {
-        platform::announce(field, text);
+        platform::announce(field_, text);
     }
 
     QCOMPARE(recorder.all(), said);
     for (const SpokenTexts::Spoken& spoken : recorder.spoken()) {
         // Inside the window, never in the way of the mouse or the focus.
-        QCOMPARE(spoken.Source->window(), window.get());
-        QCOMPARE(spoken.Subject, QStringLiteral("Okno"));
-        QCOMPARE(spoken.Source->focusPolicy(), Qt::NoFocus);
-        QVERIFY(spoken.Source->size().isEmpty());
+        QCOMPARE(spoken.source->window(), window_.get());
+        QCOMPARE(spoken.subject, QStringLiteral("Okno"));
+        QCOMPARE(spoken.source->focusPolicy(), Qt::NoFocus);
+        QVERIFY(spoken.source->size().isEmpty());
     }
-    QVERIFY(field->hasFocus());
+    QVERIFY(field_->hasFocus());
 }
 
 QTEST_MAIN(TestAccessibility)

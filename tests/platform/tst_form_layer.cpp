@@ -20,7 +20,7 @@ const QColor DarkColour(100, 100, 100);
 const QColor ShadowColour(10, 10, 10);
 const QColor WindowColour(20, 40, 160);
 
-QPalette TestPalette() {
+QPalette testPalette() {
     QPalette palette;
     palette.setColor(QPalette::Light, LightColour);
     palette.setColor(QPalette::Dark, DarkColour);
@@ -29,7 +29,7 @@ QPalette TestPalette() {
     return palette;
 }
 
-QColor ColourOf(QChar role) {
+QColor colourOf(QChar role) {
     switch (role.unicode()) {
     case u'L':
         return LightColour;
@@ -42,9 +42,9 @@ QColor ColourOf(QChar role) {
     }
 }
 
-QChar RoleAt(const QImage& image, QPoint at) {
+QChar roleAt(const QImage& image, QPoint at) {
     for (const QChar role : {u'L', u'D', u'S', u'W'}) {
-        if (image.pixelColor(at) == ColourOf(role)) {
+        if (image.pixelColor(at) == colourOf(role)) {
             return role;
         }
     }
@@ -52,10 +52,10 @@ QChar RoleAt(const QImage& image, QPoint at) {
 }
 
 // The role letters of `length` pixels along a diagonal of `image`.
-QString Diagonal(const QImage& image, QPoint from, QPoint direction, int length) {
+QString diagonal(const QImage& image, QPoint from, QPoint direction, int length) {
     QString roles;
     for (int i = 0; i < length; ++i) {
-        roles += RoleAt(image, from + direction * i);
+        roles += roleAt(image, from + direction * i);
     }
     return roles;
 }
@@ -102,14 +102,14 @@ void TestFormLayer::flatButtonFrameFollowsMouse() {
     elsewhere->setGeometry(0, 0, 200, 30);
     auto* button = new FlatSpeedButton(&window);
     button->setGeometry(2, 40, 63, 22);
-    button->setPalette(TestPalette());
+    button->setPalette(testPalette());
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     // The role letters of the top-left and bottom-right pixels.
     const auto corners = [button] {
         const QImage image = button->grab().toImage();
-        return QString(RoleAt(image, QPoint(0, 0))) +
-               RoleAt(image, QPoint(image.width() - 1, image.height() - 1));
+        return QString(roleAt(image, QPoint(0, 0))) +
+               roleAt(image, QPoint(image.width() - 1, image.height() - 1));
     };
 
     QTest::mouseMove(elsewhere);
@@ -156,22 +156,22 @@ void TestFormLayer::panelBevels() {
 
     Panel panel;
     panel.resize(72, 30);
-    panel.setPalette(TestPalette());
+    panel.setPalette(testPalette());
     panel.setBevelOuter(outer);
     panel.setBevelInner(inner);
     panel.setSingleBorder(singleBorder);
 
     const QImage image = panel.grab().toImage();
 
-    QCOMPARE(Diagonal(image, QPoint(0, 0), QPoint(1, 1), 3), fromTopLeft);
-    QCOMPARE(Diagonal(image, QPoint(71, 29), QPoint(-1, -1), 3), fromBottomRight);
+    QCOMPARE(diagonal(image, QPoint(0, 0), QPoint(1, 1), 3), fromTopLeft);
+    QCOMPARE(diagonal(image, QPoint(71, 29), QPoint(-1, -1), 3), fromBottomRight);
     QCOMPARE(image.pixelColor(36, 15), WindowColour);
 }
 
 void TestFormLayer::toolBarEtchedAlongItsTop() {
     ToolBar bar;
     bar.resize(300, 9);
-    bar.setPalette(TestPalette());
+    bar.setPalette(testPalette());
 
     const QImage image = bar.grab().toImage();
     for (const int x : {0, 150, 299}) {

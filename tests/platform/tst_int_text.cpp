@@ -79,9 +79,9 @@ void TestIntText::textToInt() {
     QFETCH(IntTextStatus, status);
     QFETCH(std::int32_t, value);
 
-    const platform::IntText read = platform::TextToInt(text.toStdString());
-    QCOMPARE(read.Status, status);
-    QCOMPARE(read.Value, value);
+    const platform::IntText read = platform::textToInt(text.toStdString());
+    QCOMPARE(read.status, status);
+    QCOMPARE(read.value, value);
 }
 
 void TestIntText::steppedText_data() {
@@ -107,7 +107,7 @@ void TestIntText::steppedText() {
     QFETCH(std::int32_t, step);
     QFETCH(QByteArray, stepped);
 
-    const std::string result = platform::SteppedText(text.toStdString(), step);
+    const std::string result = platform::steppedText(text.toStdString(), step);
     QCOMPARE(QByteArray::fromStdString(result), stepped);
 }
 

@@ -38,7 +38,7 @@ void TestOnScreen::fittedCorner() {
     QFETCH(QRect, frame);
     QFETCH(QRect, area);
     QFETCH(QPoint, expected);
-    QCOMPARE(platform::FittedCorner(frame, area), expected);
+    QCOMPARE(platform::fittedCorner(frame, area), expected);
 }
 
 void TestOnScreen::windowMovesJustEnough_data() {

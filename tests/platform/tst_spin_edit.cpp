@@ -45,15 +45,15 @@ enum class Edit {
 };
 
 // The bell the field rings in place of the system beep.
-int Rings = 0;
-void CountRing() {
-    ++Rings;
+int rings = 0;
+void countRing() {
+    ++rings;
 }
 
 const QString Digits2000(2000, u'9');
 
 // Drags text onto the field's left end and drops it there; true if taken.
-bool Drop(QWidget* field, const QString& text) {
+bool drop(QWidget* field, const QString& text) {
     QMimeData data;
     data.setText(text);
     const QPoint at(1, field->height() / 2);
@@ -112,31 +112,31 @@ private slots:
     void windowShortcutWins();
 
 private:
-    std::unique_ptr<Window> window;
-    QLineEdit* neighbour = nullptr;
-    SpinEdit* edit = nullptr;
+    std::unique_ptr<Window> window_;
+    QLineEdit* neighbour_ = nullptr;
+    SpinEdit* edit_ = nullptr;
 };
 
 void TestSpinEdit::init() {
     // The field rings the system's own beep unless told otherwise.
-    QVERIFY(SpinEdit::setBell(&CountRing) == SpinEdit::Bell(&QApplication::beep));
-    Rings = 0;
-    window = std::make_unique<Window>();
-    window->resize(200, 80);
-    neighbour = new QLineEdit(window.get());
-    neighbour->setGeometry(0, 0, 145, 22);
-    edit = new SpinEdit(window.get());
-    edit->setGeometry(0, 30, 145, 22);
-    edit->setTypingLimit(10);
-    edit->setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    edit->setFocus();
-    QVERIFY(edit->hasFocus());
+    QVERIFY(SpinEdit::setBell(&countRing) == SpinEdit::Bell(&QApplication::beep));
+    rings = 0;
+    window_ = std::make_unique<Window>();
+    window_->resize(200, 80);
+    neighbour_ = new QLineEdit(window_.get());
+    neighbour_->setGeometry(0, 0, 145, 22);
+    edit_ = new SpinEdit(window_.get());
+    edit_->setGeometry(0, 30, 145, 22);
+    edit_->setTypingLimit(10);
+    edit_->setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    edit_->setFocus();
+    QVERIFY(edit_->hasFocus());
 }
 
 void TestSpinEdit::cleanup() {
-    window.reset();
+    window_.reset();
     SpinEdit::setBell(&QApplication::beep);
 }
 
@@ -188,16 +188,16 @@ void TestSpinEdit::typedKeys() {
     QFETCH(QString, expected);
     QFETCH(bool, beeps);
 
-    edit->setLocale(QLocale(locale));
-    edit->setText(QStringLiteral("12"));
-    Rings = 0;
+    edit_->setLocale(QLocale(locale));
+    edit_->setText(QStringLiteral("12"));
+    rings = 0;
 
-    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key), keyText, modifiers);
+    QTest::sendKeyEvent(QTest::Click, edit_, Qt::Key(key), keyText, modifiers);
 
-    QCOMPARE(edit->text(), expected);
-    QCOMPARE(Rings, beeps ? 1 : 0);
+    QCOMPARE(edit_->text(), expected);
+    QCOMPARE(rings, beeps ? 1 : 0);
     // Refused or typed, the key stops at the field.
-    QVERIFY(!window->keys.contains(key));
+    QVERIFY(!window_->keys.contains(key));
 }
 
 void TestSpinEdit::typingLimit_data() {
@@ -223,14 +223,14 @@ void TestSpinEdit::typingLimit() {
     QFETCH(QString, expected);
     QFETCH(bool, beeps);
 
-    edit->setText(text);
-    edit->setSelection(selectionStart, selectionLength);
-    Rings = 0;
+    edit_->setText(text);
+    edit_->setSelection(selectionStart, selectionLength);
+    rings = 0;
 
-    QTest::keyClick(edit, Qt::Key_5);
+    QTest::keyClick(edit_, Qt::Key_5);
 
-    QCOMPARE(edit->text(), expected);
-    QCOMPARE(Rings, beeps ? 1 : 0);
+    QCOMPARE(edit_->text(), expected);
+    QCOMPARE(rings, beeps ? 1 : 0);
 }
 
 void TestSpinEdit::inputMethodCommit_data() {
@@ -252,15 +252,15 @@ void TestSpinEdit::inputMethodCommit() {
     QFETCH(QString, expected);
     QFETCH(bool, beeps);
 
-    edit->setText(QStringLiteral("12"));
-    Rings = 0;
+    edit_->setText(QStringLiteral("12"));
+    rings = 0;
 
     QInputMethodEvent event;
     event.setCommitString(commit);
-    QApplication::sendEvent(edit, &event);
+    QApplication::sendEvent(edit_, &event);
 
-    QCOMPARE(edit->text(), expected);
-    QCOMPARE(Rings, beeps ? 1 : 0);
+    QCOMPARE(edit_->text(), expected);
+    QCOMPARE(rings, beeps ? 1 : 0);
 }
 
 void TestSpinEdit::pasteIsNeitherFilteredNorLimited_data() {
@@ -290,23 +290,23 @@ void TestSpinEdit::pasteIsNeitherFilteredNorLimited() {
     QFETCH(QString, clipboard);
     QFETCH(QString, expected);
 
-    edit->setText(text);
+    edit_->setText(text);
     QApplication::clipboard()->setText(clipboard);
-    Rings = 0;
+    rings = 0;
 
-    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(edit_, Qt::Key_V, Qt::ControlModifier);
 
-    QCOMPARE(edit->text(), expected);
-    QCOMPARE(Rings, 0);
+    QCOMPARE(edit_->text(), expected);
+    QCOMPARE(rings, 0);
 }
 
 // As with the line edit's own edits: a read-only field keeps its text.
 void TestSpinEdit::readOnlyFieldTakesNoPaste() {
-    edit->setText(QStringLiteral("41"));
-    edit->setReadOnly(true);
+    edit_->setText(QStringLiteral("41"));
+    edit_->setReadOnly(true);
     QApplication::clipboard()->setText(QStringLiteral("7389"));
-    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(edit->text(), QStringLiteral("41"));
+    QTest::keyClick(edit_, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit_->text(), QStringLiteral("41"));
 }
 
 void TestSpinEdit::largePasteKeepsNoUndoCopy() {
@@ -315,36 +315,36 @@ void TestSpinEdit::largePasteKeepsNoUndoCopy() {
     const QString large(40'000, u'7');
     QApplication::clipboard()->setText(large);
     for (int paste = 0; paste < 3; ++paste) {
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(edit->text().size(), large.size());
-        QVERIFY2(!edit->isUndoAvailable(), "a large paste went into the undo history");
+        edit_->selectAll();
+        QTest::keyClick(edit_, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit_->text().size(), large.size());
+        QVERIFY2(!edit_->isUndoAvailable(), "a large paste went into the undo history");
     }
-    QCOMPARE(edit->cursorPosition(), large.size());
+    QCOMPARE(edit_->cursorPosition(), large.size());
 
     // Into the middle of the text, at the caret.
-    edit->setText(QStringLiteral("12"));
-    edit->setCursorPosition(1);
-    QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
-    QCOMPARE(edit->text(), "1" + large + "2");
-    QCOMPARE(edit->cursorPosition(), 1 + large.size());
+    edit_->setText(QStringLiteral("12"));
+    edit_->setCursorPosition(1);
+    QTest::keyClick(edit_, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(edit_->text(), "1" + large + "2");
+    QCOMPARE(edit_->cursorPosition(), 1 + large.size());
 
     // A small paste stays undoable, as users expect.
-    edit->setText(QStringLiteral("12"));
+    edit_->setText(QStringLiteral("12"));
     QApplication::clipboard()->setText(QStringLiteral("34"));
-    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(edit->text(), QStringLiteral("1234"));
-    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(edit->text(), QStringLiteral("12"));
+    QTest::keyClick(edit_, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit_->text(), QStringLiteral("1234"));
+    QTest::keyClick(edit_, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(edit_->text(), QStringLiteral("12"));
 }
 
 void TestSpinEdit::contextMenuPastesLikeTheKeys() {
     const QString large = QString(40'000, u'0') + "42";
     QApplication::clipboard()->setText(large);
-    edit->clear();
+    edit_->clear();
     QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4),
-                            edit->mapToGlobal(QPoint(4, 4)));
-    QApplication::sendEvent(edit, &event);
+                            edit_->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(edit_, &event);
     QMenu* menu = nullptr;
     QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
     QAction* paste = nullptr;
@@ -356,8 +356,8 @@ void TestSpinEdit::contextMenuPastesLikeTheKeys() {
     QVERIFY(paste != nullptr);
     paste->trigger();
     menu->close();
-    QCOMPARE(edit->text(), large);
-    QVERIFY2(!edit->isUndoAvailable(), "a large paste went into the undo history");
+    QCOMPARE(edit_->text(), large);
+    QVERIFY2(!edit_->isUndoAvailable(), "a large paste went into the undo history");
 }
 
 void TestSpinEdit::largeEditsKeepNoUndoHistory_data() {
@@ -407,17 +407,17 @@ void TestSpinEdit::largeEditsKeepNoUndoHistory() {
     QFETCH(QString, expected);
     QFETCH(bool, undoable);
 
-    edit->setText(text);
-    edit->setCursorPosition(selectionStart);
+    edit_->setText(text);
+    edit_->setCursorPosition(selectionStart);
     if (selectionLength > 0) {
-        edit->setSelection(selectionStart, selectionLength);
+        edit_->setSelection(selectionStart, selectionLength);
     }
-    const QString selected = edit->selectedText();
+    const QString selected = edit_->selectedText();
     QApplication::clipboard()->clear();
     const auto menuEntry = [this](const QString& name) {
         QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4),
-                                edit->mapToGlobal(QPoint(4, 4)));
-        QApplication::sendEvent(edit, &event);
+                                edit_->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(edit_, &event);
         QMenu* menu = nullptr;
         QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
         QAction* entry = nullptr;
@@ -432,23 +432,23 @@ void TestSpinEdit::largeEditsKeepNoUndoHistory() {
     };
     switch (how) {
     case Edit::Drop:
-        QVERIFY(Drop(edit, undoable ? QStringLiteral("34") : Digits2000));
+        QVERIFY(drop(edit_, undoable ? QStringLiteral("34") : Digits2000));
         break;
     case Edit::DeleteKey:
-        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClick(edit_, Qt::Key_Delete);
         break;
     case Edit::BackspaceKey:
-        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit_, Qt::Key_Backspace);
         break;
     case Edit::CutKey:
-        QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(edit_, Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), selected);
         break;
     case Edit::TypeDigit:
-        QTest::keyClick(edit, Qt::Key_5, Qt::NoModifier);
+        QTest::keyClick(edit_, Qt::Key_5, Qt::NoModifier);
         break;
     case Edit::WordBackspace:
-        QTest::keyClick(edit, Qt::Key_Backspace, Qt::ControlModifier);
+        QTest::keyClick(edit_, Qt::Key_Backspace, Qt::ControlModifier);
         break;
     case Edit::MenuDelete:
         menuEntry(QStringLiteral("Delete"));
@@ -458,12 +458,12 @@ void TestSpinEdit::largeEditsKeepNoUndoHistory() {
         QCOMPARE(QApplication::clipboard()->text(), selected);
         break;
     }
-    QCOMPARE(edit->text(), expected);
-    QCOMPARE(edit->isUndoAvailable(), undoable);
-    QCOMPARE(Rings, 0);
+    QCOMPARE(edit_->text(), expected);
+    QCOMPARE(edit_->isUndoAvailable(), undoable);
+    QCOMPARE(rings, 0);
 
-    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(edit->text(), undoable ? text : expected);
+    QTest::keyClick(edit_, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(edit_->text(), undoable ? text : expected);
 }
 
 void TestSpinEdit::inputMethodKeepsNoLargeUndo_data() {
@@ -508,34 +508,34 @@ void TestSpinEdit::inputMethodKeepsNoLargeUndo() {
     QFETCH(QString, expected);
     QFETCH(QString, undone);
 
-    edit->setTypingLimit(0);
-    edit->setText(text);
-    edit->setCursorPosition(selectionStart);
+    edit_->setTypingLimit(0);
+    edit_->setText(text);
+    edit_->setCursorPosition(selectionStart);
     if (selectionLength > 0) {
-        edit->setSelection(selectionStart, selectionLength);
+        edit_->setSelection(selectionStart, selectionLength);
     }
     if (!preedit.isEmpty()) {
         QInputMethodEvent composing(preedit, {});
-        QApplication::sendEvent(edit, &composing);
+        QApplication::sendEvent(edit_, &composing);
     }
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("5"), replacementStart, replacementLength);
-    QApplication::sendEvent(edit, &commit);
-    QCOMPARE(edit->text(), expected);
-    QCOMPARE(Rings, 0);
+    QApplication::sendEvent(edit_, &commit);
+    QCOMPARE(edit_->text(), expected);
+    QCOMPARE(rings, 0);
 
-    for (int undo = 0; undo < 4 && edit->isUndoAvailable(); ++undo) {
-        edit->undo();
+    for (int undo = 0; undo < 4 && edit_->isUndoAvailable(); ++undo) {
+        edit_->undo();
     }
-    QCOMPARE(edit->text(), undone);
+    QCOMPARE(edit_->text(), undone);
 }
 
 void TestSpinEdit::pressInSelectionStartsNoDrag() {
     // Like the system's own edit fields, the field drags no text out: a
     // move-drag would remove the selection through the line edit's own path,
     // one undo entry a character. A press in the selection places the caret.
-    edit->setText(Digits2000);
-    edit->selectAll();
+    edit_->setText(Digits2000);
+    edit_->selectAll();
     int childrenAdded = 0;
     struct ChildCount : QObject {
         int* count;
@@ -545,56 +545,56 @@ void TestSpinEdit::pressInSelectionStartsNoDrag() {
             return false;
         }
     } watch(&childrenAdded);
-    edit->installEventFilter(&watch);
+    edit_->installEventFilter(&watch);
 
-    const QPoint press(20, edit->height() / 2);
+    const QPoint press(20, edit_->height() / 2);
     const QPoint away = press + QPoint(4 * QApplication::startDragDistance(), 0);
-    QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, press);
-    QMouseEvent move(QEvent::MouseMove, away, edit->mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(edit, &move);
-    QVERIFY(edit->findChildren<QDrag*>().isEmpty());
+    QTest::mousePress(edit_, Qt::LeftButton, Qt::NoModifier, press);
+    QMouseEvent move(QEvent::MouseMove, away, edit_->mapToGlobal(away), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit_, &move);
+    QVERIFY(edit_->findChildren<QDrag*>().isEmpty());
     // Held still, the line edit would start a drag after the drag time.
     QTest::qWait(QApplication::startDragTime() + 200);
-    QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, away);
+    QTest::mouseRelease(edit_, Qt::LeftButton, Qt::NoModifier, away);
 
     QCOMPARE(childrenAdded, 0);
-    QCOMPARE(edit->text(), Digits2000);
-    QVERIFY(!edit->isUndoAvailable());
+    QCOMPARE(edit_->text(), Digits2000);
+    QVERIFY(!edit_->isUndoAvailable());
 }
 
 void TestSpinEdit::holdsAtMostFiftyThousand() {
     // 40 002 characters still paste whole: the amount is read from all of them.
     const QString amount = QString(40'000, u'0') + "42";
     QApplication::clipboard()->setText(amount);
-    edit->clear();
-    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(edit->text(), amount);
-    QCOMPARE(edit->checkedValue(), 42);
+    edit_->clear();
+    QTest::keyClick(edit_, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit_->text(), amount);
+    QCOMPARE(edit_->checkedValue(), 42);
 
     // 9 998 more fill the field to 50 000; one more is refused whole, with
     // the bell, by paste and by drop alike.
     QApplication::clipboard()->setText(QString(9'998, u'1'));
-    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(edit->text().size(), 50'000);
-    QCOMPARE(Rings, 0);
-    const QString full = edit->text();
+    QTest::keyClick(edit_, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit_->text().size(), 50'000);
+    QCOMPARE(rings, 0);
+    const QString full = edit_->text();
     QApplication::clipboard()->setText(QStringLiteral("1"));
-    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(Rings, 1);
-    QVERIFY(!Drop(edit, QStringLiteral("1")));
-    QCOMPARE(Rings, 2);
-    QCOMPARE(edit->text(), full);
+    QTest::keyClick(edit_, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(rings, 1);
+    QVERIFY(!drop(edit_, QStringLiteral("1")));
+    QCOMPARE(rings, 2);
+    QCOMPARE(edit_->text(), full);
 
     // Over a selection, what counts is the length after the paste.
-    edit->setSelection(0, 2);
+    edit_->setSelection(0, 2);
     QApplication::clipboard()->setText(QStringLiteral("333"));
-    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(Rings, 3);
+    QTest::keyClick(edit_, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(rings, 3);
     QApplication::clipboard()->setText(QStringLiteral("33"));
-    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(Rings, 3);
-    QCOMPARE(edit->text(), "33" + full.sliced(2));
+    QTest::keyClick(edit_, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(rings, 3);
+    QCOMPARE(edit_->text(), "33" + full.sliced(2));
 }
 
 void TestSpinEdit::longTextHoldsTheCaretSteady() {
@@ -604,23 +604,23 @@ void TestSpinEdit::longTextHoldsTheCaretSteady() {
     QStyleHints* hints = QGuiApplication::styleHints();
     const int desktop = hints->cursorFlashTime();
     QVERIFY(desktop > 0);
-    edit->setText(QString(1000, u'1'));
+    edit_->setText(QString(1000, u'1'));
     QCOMPARE(hints->cursorFlashTime(), desktop);
-    edit->setText(QString(1001, u'1'));
+    edit_->setText(QString(1001, u'1'));
     QCOMPARE(hints->cursorFlashTime(), 0);
-    neighbour->setFocus();
+    neighbour_->setFocus();
     QCOMPARE(hints->cursorFlashTime(), desktop);
-    edit->setFocus();
+    edit_->setFocus();
     QCOMPARE(hints->cursorFlashTime(), 0);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
+    edit_->selectAll();
+    QTest::keyClick(edit_, Qt::Key_Delete);
     QCOMPARE(hints->cursorFlashTime(), desktop);
 
     // A field that goes away steady gives the desktop's flash time back.
-    edit->setText(QString(2000, u'1'));
+    edit_->setText(QString(2000, u'1'));
     QCOMPARE(hints->cursorFlashTime(), 0);
-    delete edit;
-    edit = nullptr;
+    delete edit_;
+    edit_ = nullptr;
     QCOMPARE(hints->cursorFlashTime(), desktop);
 }
 
@@ -649,18 +649,18 @@ void TestSpinEdit::stepping() {
     QFETCH(Stepper, stepper);
     QFETCH(QString, expected);
 
-    edit->setText(text);
-    Rings = 0;
+    edit_->setText(text);
+    rings = 0;
 
     const auto button = [this](const char* name) {
-        return edit->findChild<QToolButton*>(QString::fromLatin1(name));
+        return edit_->findChild<QToolButton*>(QString::fromLatin1(name));
     };
     switch (stepper) {
     case Stepper::UpKey:
-        QTest::keyClick(edit, Qt::Key_Up);
+        QTest::keyClick(edit_, Qt::Key_Up);
         break;
     case Stepper::DownKey:
-        QTest::keyClick(edit, Qt::Key_Down);
+        QTest::keyClick(edit_, Qt::Key_Down);
         break;
     case Stepper::UpButton:
         QTest::mouseClick(button("upButton"), Qt::LeftButton);
@@ -671,13 +671,13 @@ void TestSpinEdit::stepping() {
     }
 
     // One click or key press is one step, with no beep.
-    QCOMPARE(edit->text(), expected);
-    QCOMPARE(Rings, 0);
-    QVERIFY(edit->hasFocus());
+    QCOMPARE(edit_->text(), expected);
+    QCOMPARE(rings, 0);
+    QVERIFY(edit_->hasFocus());
 }
 
 void TestSpinEdit::spinButtonsRepeatAndStayAside() {
-    const auto buttons = edit->findChildren<QToolButton*>();
+    const auto buttons = edit_->findChildren<QToolButton*>();
     QCOMPARE(buttons.size(), 2);
     for (const QToolButton* button : buttons) {
         QVERIFY(button->autoRepeat());
@@ -685,18 +685,18 @@ void TestSpinEdit::spinButtonsRepeatAndStayAside() {
         QCOMPARE(button->autoRepeatInterval(), 100);
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
         // Inside the right edge, and the text stops short of it.
-        QVERIFY(edit->rect().contains(button->geometry()));
-        QVERIFY(button->x() + button->width() >= edit->width() - 3);
-        QVERIFY(edit->textMargins().right() >= button->width());
+        QVERIFY(edit_->rect().contains(button->geometry()));
+        QVERIFY(button->x() + button->width() >= edit_->width() - 3);
+        QVERIFY(edit_->textMargins().right() >= button->width());
     }
 
     // A step happens on the press itself; the release adds none.
-    auto* up = edit->findChild<QToolButton*>(QStringLiteral("upButton"));
-    edit->setText(QStringLiteral("41"));
+    auto* up = edit_->findChild<QToolButton*>(QStringLiteral("upButton"));
+    edit_->setText(QStringLiteral("41"));
     QTest::mousePress(up, Qt::LeftButton);
-    QCOMPARE(edit->text(), QStringLiteral("42"));
+    QCOMPARE(edit_->text(), QStringLiteral("42"));
     QTest::mouseRelease(up, Qt::LeftButton);
-    QCOMPARE(edit->text(), QStringLiteral("42"));
+    QCOMPARE(edit_->text(), QStringLiteral("42"));
 }
 
 void TestSpinEdit::value_data() {
@@ -719,8 +719,8 @@ void TestSpinEdit::value() {
     QFETCH(QString, text);
     QFETCH(std::optional<std::int32_t>, checked);
 
-    edit->setText(text);
-    QCOMPARE(edit->checkedValue(), checked);
+    edit_->setText(text);
+    QCOMPARE(edit_->checkedValue(), checked);
 }
 
 void TestSpinEdit::focusLossKeepsText_data() {
@@ -730,22 +730,22 @@ void TestSpinEdit::focusLossKeepsText_data() {
 void TestSpinEdit::focusLossKeepsText() {
     QFETCH(QString, text);
 
-    edit->setText(text);
-    neighbour->setFocus(Qt::TabFocusReason);
-    QVERIFY(!edit->hasFocus());
-    QCOMPARE(edit->text(), text);
+    edit_->setText(text);
+    neighbour_->setFocus(Qt::TabFocusReason);
+    QVERIFY(!edit_->hasFocus());
+    QCOMPARE(edit_->text(), text);
 }
 
 void TestSpinEdit::programFocusSelectsAll() {
-    edit->setText(QStringLiteral("12345"));
-    edit->setSelection(1, 2);
-    neighbour->setFocus(Qt::TabFocusReason);
-    QVERIFY(!edit->hasFocus());
+    edit_->setText(QStringLiteral("12345"));
+    edit_->setSelection(1, 2);
+    neighbour_->setFocus(Qt::TabFocusReason);
+    QVERIFY(!edit_->hasFocus());
 
-    edit->setFocus(Qt::OtherFocusReason);
+    edit_->setFocus(Qt::OtherFocusReason);
 
-    QVERIFY(edit->hasFocus());
-    QCOMPARE(edit->selectedText(), QStringLiteral("12345"));
+    QVERIFY(edit_->hasFocus());
+    QCOMPARE(edit_->selectedText(), QStringLiteral("12345"));
 }
 
 void TestSpinEdit::onlyFirstActivationSelectsAll() {
@@ -762,8 +762,8 @@ void TestSpinEdit::onlyFirstActivationSelectsAll() {
 
     // Switching windows and back keeps what the user selected.
     field->setSelection(1, 2);
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
     QVERIFY(field->hasFocus());
@@ -771,18 +771,18 @@ void TestSpinEdit::onlyFirstActivationSelectsAll() {
 }
 
 void TestSpinEdit::tabSelectsAllMouseDoesNot() {
-    edit->setText(QStringLiteral("12345"));
-    neighbour->setFocus(Qt::TabFocusReason);
+    edit_->setText(QStringLiteral("12345"));
+    neighbour_->setFocus(Qt::TabFocusReason);
 
-    QTest::keyClick(neighbour, Qt::Key_Tab);
-    QVERIFY(edit->hasFocus());
-    QCOMPARE(edit->selectedText(), QStringLiteral("12345"));
+    QTest::keyClick(neighbour_, Qt::Key_Tab);
+    QVERIFY(edit_->hasFocus());
+    QCOMPARE(edit_->selectedText(), QStringLiteral("12345"));
 
-    neighbour->setFocus(Qt::TabFocusReason);
-    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
-    QVERIFY(edit->hasFocus());
-    QVERIFY(!edit->hasSelectedText());
-    QCOMPARE(edit->cursorPosition(), 0);
+    neighbour_->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(edit_, Qt::LeftButton, {}, QPoint(4, edit_->height() / 2));
+    QVERIFY(edit_->hasFocus());
+    QVERIFY(!edit_->hasSelectedText());
+    QCOMPARE(edit_->cursorPosition(), 0);
 }
 
 void TestSpinEdit::shortcutOverride_data() {
@@ -823,7 +823,7 @@ void TestSpinEdit::shortcutOverride() {
 
     QKeyEvent event(QEvent::ShortcutOverride, key, modifiers, keyText);
     event.ignore(); // as Qt's shortcut map sends it
-    QApplication::sendEvent(edit, &event);
+    QApplication::sendEvent(edit_, &event);
     QCOMPARE(event.isAccepted(), claimed);
 }
 
@@ -841,21 +841,21 @@ void TestSpinEdit::windowShortcutWins() {
     QFETCH(QKeySequence, shortcut);
     QFETCH(bool, fires);
 
-    QAction action(window.get());
+    QAction action(window_.get());
     action.setShortcut(shortcut);
-    window->addAction(&action);
+    window_->addAction(&action);
     QSignalSpy triggered(&action, &QAction::triggered);
     // With the caret at the start, Ctrl+A would select and Ctrl+K would
     // delete if the field took them.
-    edit->setText(QStringLiteral("12345"));
-    edit->setCursorPosition(0);
+    edit_->setText(QStringLiteral("12345"));
+    edit_->setCursorPosition(0);
 
-    QTest::keyClick(edit, shortcut[0].key(), shortcut[0].keyboardModifiers());
+    QTest::keyClick(edit_, shortcut[0].key(), shortcut[0].keyboardModifiers());
 
     QCOMPARE(triggered.count(), fires ? 1 : 0);
     if (fires) {
-        QCOMPARE(edit->text(), QStringLiteral("12345"));
-        QVERIFY(!edit->hasSelectedText());
+        QCOMPARE(edit_->text(), QStringLiteral("12345"));
+        QVERIFY(!edit_->hasSelectedText());
     }
 }
 

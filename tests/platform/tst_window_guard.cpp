@@ -15,7 +15,7 @@
 namespace {
 
 // Shown at 443x303, and told that as its least size.
-void ShowAt443x303(QWidget& window) {
+void showAt443x303(QWidget& window) {
     window.resize(443, 303);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -103,7 +103,7 @@ void TestWindowGuard::squeezedWindow() {
     QFETCH(QSize, offered);
     QFETCH(QSize, expected);
     QWidget window;
-    ShowAt443x303(window);
+    showAt443x303(window);
     if (QTest::currentTestFailed()) {
         return;
     }
@@ -118,7 +118,7 @@ void TestWindowGuard::squeezedWindow() {
 // window keeps it rather than ask for its own size for ever.
 void TestWindowGuard::squeezedAlikeAgainKeepsIt() {
     QWidget window;
-    ShowAt443x303(window);
+    showAt443x303(window);
     if (QTest::currentTestFailed()) {
         return;
     }

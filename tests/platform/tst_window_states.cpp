@@ -37,7 +37,7 @@ constexpr int PatienceMs = 10000;
 
 const QString Message = QStringLiteral("Zadané číslo musí byť v rozsahu 0 až 1 000 000 000!");
 
-std::unique_ptr<QWidget> MakeWindow(Border border) {
+std::unique_ptr<QWidget> makeWindow(Border border) {
     std::unique_ptr<QWidget> window;
     switch (border) {
     case Border::Main:
@@ -58,7 +58,7 @@ std::unique_ptr<QWidget> MakeWindow(Border border) {
 
 // Runs `step` once the application's modal window is shown, then answers the
 // window so that the session under test ends whatever `step` found.
-void OnceModalShown(std::function<void(QWidget*)> step) {
+void onceModalShown(std::function<void(QWidget*)> step) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, step] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -142,7 +142,7 @@ void TestWindowStates::onlyOfferedStatesStay() {
     QFETCH(Qt::WindowState, asked);
     QFETCH(Qt::WindowState, kept);
 
-    const std::unique_ptr<QWidget> window = MakeWindow(border);
+    const std::unique_ptr<QWidget> window = makeWindow(border);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const QSize designed = window->size();
@@ -197,7 +197,7 @@ void TestWindowStates::outOfSightModalComesBack() {
     bool mainHadFocus = !keepsFocus;
     bool back = false;
     bool stillModal = false;
-    OnceModalShown([&](QWidget* window) {
+    onceModalShown([&](QWidget* window) {
         QVERIFY(QTest::qWaitForWindowExposed(window));
         if (keepsFocus) {
             main_.activateWindow();
@@ -244,7 +244,7 @@ void TestWindowStates::blockedWindowRefusesClose() {
     main_.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main_));
     bool mainStayed = false;
-    OnceModalShown([&](QWidget* window) {
+    onceModalShown([&](QWidget* window) {
         main_.windowHandle()->close();
         main_.close();
         QTest::qWait(100);
@@ -278,7 +278,7 @@ void TestWindowStates::dialogLastMinimisedShowsNormal() {
     dialog_.setWindowState(Qt::WindowMinimized);
     const StateAtShow shown(dialog_);
     bool exposed = false;
-    OnceModalShown([&](QWidget* window) { exposed = QTest::qWaitForWindowExposed(window); });
+    onceModalShown([&](QWidget* window) { exposed = QTest::qWaitForWindowExposed(window); });
     dialog_.exec();
     QCOMPARE(shown.state, std::optional<Qt::WindowStates>(Qt::WindowNoState));
     QVERIFY(exposed);
@@ -286,7 +286,7 @@ void TestWindowStates::dialogLastMinimisedShowsNormal() {
 
 // What a screen reader does: the accessible press action of a button and of
 // a menu bar item.
-void PressAccessibly(QAccessibleInterface* control) {
+void pressAccessibly(QAccessibleInterface* control) {
     control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
 }
 
@@ -308,9 +308,9 @@ void TestWindowStates::blockedWindowTakesNoAccessibleActions() {
     const QPalette before = main_.palette();
 
     bool lookKept = false;
-    OnceModalShown([&](QWidget*) {
-        PressAccessibly(accessibleButton);
-        PressAccessibly(accessibleItem);
+    onceModalShown([&](QWidget*) {
+        pressAccessibly(accessibleButton);
+        pressAccessibly(accessibleItem);
         // A press lands after a moment, if at all.
         QTest::qWait(500);
         const QPalette meanwhile = main_.palette();
@@ -329,15 +329,15 @@ void TestWindowStates::blockedWindowTakesNoAccessibleActions() {
     // A palette set anew for every dialog would make the style draw and
     // cache everything again under new keys, showing after showing.
     qint64 paletteKey = 0;
-    OnceModalShown([&](QWidget*) { paletteKey = button->palette().cacheKey(); });
+    onceModalShown([&](QWidget*) { paletteKey = button->palette().cacheKey(); });
     platform::showSimpleMessage(&main_, Message);
-    OnceModalShown([&](QWidget*) { QCOMPARE(button->palette().cacheKey(), paletteKey); });
+    onceModalShown([&](QWidget*) { QCOMPARE(button->palette().cacheKey(), paletteKey); });
     platform::showSimpleMessage(&main_, Message);
     QCOMPARE(button->palette().cacheKey(), paletteKey);
 
     // Once the box is answered, the same presses act.
-    PressAccessibly(accessibleButton);
-    PressAccessibly(accessibleItem);
+    pressAccessibly(accessibleButton);
+    pressAccessibly(accessibleItem);
     QTRY_COMPARE_WITH_TIMEOUT(presses, 1, PatienceMs);
     QTRY_COMPARE_WITH_TIMEOUT(triggers, 1, PatienceMs);
 }
@@ -359,14 +359,14 @@ public:
 void TestWindowStates::closedDialogKeepsItsNativeWindow() {
     main_.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main_));
-    OnceModalShown([](QWidget* window) { window->close(); });
+    onceModalShown([](QWidget* window) { window->close(); });
     dialog_.exec();
     NativeWindowsCreated created;
     dialog_.windowHandle()->installEventFilter(&created);
     // Closed as its O.K. button closes it.
     for (int showing = 0; showing < 3; ++showing) {
         bool exposed = false;
-        OnceModalShown([&](QWidget* window) {
+        onceModalShown([&](QWidget* window) {
             exposed = QTest::qWaitForWindowExposed(window);
             window->close();
         });

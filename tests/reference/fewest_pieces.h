@@ -22,7 +22,7 @@ inline constexpr std::array<std::int32_t, 11> Crowns = {5000, 1000, 500, 200, 10
 inline constexpr std::int32_t MaxAmount = 1'000'000'000;
 
 // Largest first, each count the quotient of what remains. Expects 0 <= amount.
-inline std::array<std::int32_t, 11> LargestFirst(std::int32_t amount) {
+inline std::array<std::int32_t, 11> largestFirst(std::int32_t amount) {
     std::array<std::int32_t, 11> counts{};
     for (std::size_t row = 0; row < Crowns.size(); ++row) {
         counts[row] = amount / Crowns[row];
@@ -33,7 +33,7 @@ inline std::array<std::int32_t, 11> LargestFirst(std::int32_t amount) {
 
 // The fewest pieces of each amount below `below` that `table` can make up,
 // by trying every last piece; int max where none can. Any table, any order.
-inline std::vector<int> FewestPiecesBelow(std::span<const std::int32_t> table, int below) {
+inline std::vector<int> fewestPiecesBelow(std::span<const std::int32_t> table, int below) {
     constexpr int None = std::numeric_limits<int>::max();
     std::vector<int> fewest(static_cast<std::size_t>(below), None);
     fewest[0] = 0;

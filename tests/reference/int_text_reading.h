@@ -15,7 +15,7 @@
 
 namespace reference {
 
-inline bool AllDigits(std::string_view digits, int base) {
+inline bool allDigits(std::string_view digits, int base) {
     const auto isDigit = [base](char c) {
         const bool decimal = c >= '0' && c <= '9';
         const bool hex = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -26,7 +26,7 @@ inline bool AllDigits(std::string_view digits, int base) {
 
 // `text` is an optional '-' followed by digits already checked.
 template <typename Int>
-platform::IntText ParseChecked(std::string_view text, int base, Int& value) {
+platform::IntText parseChecked(std::string_view text, int base, Int& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
     if (error == std::errc::result_out_of_range) {
         return {platform::IntTextStatus::TooLarge, 0};
@@ -38,21 +38,21 @@ platform::IntText ParseChecked(std::string_view text, int base, Int& value) {
 }
 
 // Hexadecimal text is a 32-bit pattern: it is read unsigned, then reinterpreted.
-inline platform::IntText ReadHexDigits(std::string_view digits) {
-    if (!AllDigits(digits, 16)) {
+inline platform::IntText readHexDigits(std::string_view digits) {
+    if (!allDigits(digits, 16)) {
         return {platform::IntTextStatus::NotNumber, 0};
     }
     std::uint32_t pattern = 0;
-    platform::IntText read = ParseChecked(digits, 16, pattern);
-    if (read.Status == platform::IntTextStatus::Number) {
-        read.Value = static_cast<std::int32_t>(pattern);
+    platform::IntText read = parseChecked(digits, 16, pattern);
+    if (read.status == platform::IntTextStatus::Number) {
+        read.value = static_cast<std::int32_t>(pattern);
     }
     return read;
 }
 
-inline platform::IntText ReadSignedDecimal(std::string_view text) {
+inline platform::IntText readSignedDecimal(std::string_view text) {
     const bool hasSign = !text.empty() && (text.front() == '+' || text.front() == '-');
-    if (!AllDigits(text.substr(hasSign ? 1 : 0), 10)) {
+    if (!allDigits(text.substr(hasSign ? 1 : 0), 10)) {
         return {platform::IntTextStatus::NotNumber, 0};
     }
     // from_chars takes a minus sign for signed types, but no plus sign.
@@ -60,31 +60,31 @@ inline platform::IntText ReadSignedDecimal(std::string_view text) {
         text.remove_prefix(1);
     }
     std::int32_t value = 0;
-    platform::IntText read = ParseChecked(text, 10, value);
-    if (read.Status == platform::IntTextStatus::Number) {
-        read.Value = value;
+    platform::IntText read = parseChecked(text, 10, value);
+    if (read.status == platform::IntTextStatus::Number) {
+        read.value = value;
     }
     return read;
 }
 
-inline platform::IntText ReadIntText(std::string_view text) {
+inline platform::IntText readIntText(std::string_view text) {
     while (!text.empty() && text.front() == ' ') {
         text.remove_prefix(1);
     }
     if (text.starts_with('$')) {
-        return ReadHexDigits(text.substr(1));
+        return readHexDigits(text.substr(1));
     }
     if (text.starts_with("0x") || text.starts_with("0X")) {
-        return ReadHexDigits(text.substr(2));
+        return readHexDigits(text.substr(2));
     }
-    return ReadSignedDecimal(text);
+    return readSignedDecimal(text);
 }
 
 // The text a spin field shows after one step from `text`: the value read (0
 // for what is no 32-bit number) plus `step`, wrapping at the 32-bit limits.
-inline std::string SteppedText(std::string_view text, std::int32_t step) {
-    const platform::IntText read = ReadIntText(text);
-    const std::int64_t from = read.Status == platform::IntTextStatus::Number ? read.Value : 0;
+inline std::string steppedText(std::string_view text, std::int32_t step) {
+    const platform::IntText read = readIntText(text);
+    const std::int64_t from = read.status == platform::IntTextStatus::Number ? read.value : 0;
     std::int64_t next = from + step;
     if (next > INT32_MAX) {
         next -= std::int64_t{1} << 32;

@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-using split::SplitCommand;
+using split::splitCommand;
 using Counts = std::array<std::int32_t, split::DenominationCount>;
 
 Q_DECLARE_METATYPE(Counts)
@@ -54,14 +54,14 @@ void TestAmountSplit::acceptedAmounts() {
     QFETCH(Counts, counts);
     QFETCH(QString, title);
 
-    const split::SplitOutcome outcome = SplitCommand(amount);
-    QVERIFY(outcome.Accepted);
-    QVERIFY(outcome.Message.empty());
-    QCOMPARE(QString::fromStdString(outcome.Title), title);
-    QCOMPARE(outcome.Result.Counts, counts);
-    QCOMPARE(outcome.Result.Remaining, 0);
+    const split::SplitOutcome outcome = splitCommand(amount);
+    QVERIFY(outcome.accepted);
+    QVERIFY(outcome.message.empty());
+    QCOMPARE(QString::fromStdString(outcome.title), title);
+    QCOMPARE(outcome.result.Counts, counts);
+    QCOMPARE(outcome.result.Remaining, 0);
     for (std::size_t row = 0; row < split::DenominationCount; ++row) {
-        QCOMPARE(outcome.CountTexts[row], std::to_string(counts[row]));
+        QCOMPARE(outcome.countTexts[row], std::to_string(counts[row]));
     }
 }
 
@@ -78,12 +78,12 @@ void TestAmountSplit::rejectedAmounts_data() {
 void TestAmountSplit::rejectedAmounts() {
     QFETCH(std::optional<split::Amount>, amount);
 
-    const split::SplitOutcome outcome = SplitCommand(amount);
-    QVERIFY(!outcome.Accepted);
-    QCOMPARE(QString::fromStdString(outcome.Message),
+    const split::SplitOutcome outcome = splitCommand(amount);
+    QVERIFY(!outcome.accepted);
+    QCOMPARE(QString::fromStdString(outcome.message),
              QString::fromUtf8(reference::RejectionMessage));
-    QVERIFY(outcome.Title.empty());
-    QCOMPARE(outcome.Result, split::TSplitResult{});
+    QVERIFY(outcome.title.empty());
+    QCOMPARE(outcome.result, split::TSplitResult{});
 }
 
 void TestAmountSplit::countTexts_data() {
@@ -99,7 +99,7 @@ void TestAmountSplit::countTexts_data() {
 void TestAmountSplit::countTexts() {
     QFETCH(std::int32_t, count);
     QFETCH(QString, text);
-    QCOMPARE(QString::fromStdString(split::CountText(count)), text);
+    QCOMPARE(QString::fromStdString(split::countText(count)), text);
 }
 
 QTEST_APPLESS_MAIN(TestAmountSplit)

@@ -15,7 +15,7 @@
 
 namespace {
 
-int GreedyPieces(std::span<const std::int32_t> table, int amount) {
+int greedyPieces(std::span<const std::int32_t> table, int amount) {
     int pieces = 0;
     for (const int value : table) {
         pieces += amount / value;
@@ -25,18 +25,18 @@ int GreedyPieces(std::span<const std::int32_t> table, int amount) {
 }
 
 // `table` is largest first.
-std::optional<int> FirstAmountGreedyLoses(std::span<const std::int32_t> table) {
+std::optional<int> firstAmountGreedyLoses(std::span<const std::int32_t> table) {
     const int below = table[0] + table[1];
-    const std::vector<int> fewest = reference::FewestPiecesBelow(table, below);
+    const std::vector<int> fewest = reference::fewestPiecesBelow(table, below);
     for (int amount = 0; amount < below; ++amount) {
-        if (GreedyPieces(table, amount) != fewest[static_cast<std::size_t>(amount)]) {
+        if (greedyPieces(table, amount) != fewest[static_cast<std::size_t>(amount)]) {
             return amount;
         }
     }
     return std::nullopt;
 }
 
-QByteArray Describe(split::Amount amount, const split::TSplitResult& result) {
+QByteArray describe(split::Amount amount, const split::TSplitResult& result) {
     QByteArray text = "amount " + QByteArray::number(amount) + " split as";
     for (const std::int32_t count : result.Counts) {
         text += ' ' + QByteArray::number(count);
@@ -56,13 +56,13 @@ private slots:
 };
 
 void TestGreedyOptimal::crownTableIsCanonical() {
-    QCOMPARE(FirstAmountGreedyLoses(reference::Crowns), std::nullopt);
+    QCOMPARE(firstAmountGreedyLoses(reference::Crowns), std::nullopt);
 }
 
 void TestGreedyOptimal::checkCatchesNonCanonicalTable() {
     // 6 = 3 + 3, where largest-first takes 4 + 1 + 1.
     const std::vector<std::int32_t> table{4, 3, 1};
-    QCOMPARE(FirstAmountGreedyLoses(table), std::optional<int>(6));
+    QCOMPARE(firstAmountGreedyLoses(table), std::optional<int>(6));
 }
 
 void TestGreedyOptimal::programSplitsLargestFirst() {
@@ -77,9 +77,9 @@ void TestGreedyOptimal::programSplitsLargestFirst() {
     for (const split::Amount amount : amounts) {
         const split::TSplitResult result = split::SplitAmount(amount);
         const bool right =
-            result.Counts == reference::LargestFirst(amount) && result.Remaining == 0;
+            result.Counts == reference::largestFirst(amount) && result.Remaining == 0;
         if (!right) {
-            QFAIL(Describe(amount, result).constData());
+            QFAIL(describe(amount, result).constData());
         }
     }
 }
