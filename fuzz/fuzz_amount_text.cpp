@@ -34,7 +34,7 @@ std::optional<split::Amount> windowAmount(const platform::IntText& read) {
 }
 
 void checkReading(std::string_view text, const platform::IntText& read) {
-    require(read == reference::readIntText(text), "TextToInt agrees with from_chars");
+    require(read == reference::readIntText(text), "textToInt agrees with from_chars");
     require(read.status == platform::IntTextStatus::Number || read.value == 0,
             "a text that is no number carries the value 0");
     require(platform::steppedText(text, 1) == reference::steppedText(text, 1), "a step up adds 1");

@@ -14,14 +14,14 @@
 namespace platform {
 
 enum class IntTextStatus {
-    Number,    // Value holds it
+    Number,    // value holds it
     NotNumber, // malformed: empty, a lone sign or prefix, separators, letters, trailing text
     TooLarge,  // well formed, but beyond what 32 bits hold
 };
 
 struct IntText {
     IntTextStatus status = IntTextStatus::NotNumber;
-    std::int32_t value = 0; // 0 unless Status is Number
+    std::int32_t value = 0; // 0 unless status is Number
 
     friend bool operator==(const IntText&, const IntText&) = default;
 };

@@ -168,7 +168,7 @@ private:
     // What the window should show, changed only by a click of the button.
     struct Model {
         QString title = StartTitle;
-        QStringList Counts = QStringList(CountNames.size(), QStringLiteral("0"));
+        QStringList counts = QStringList(CountNames.size(), QStringLiteral("0"));
         qsizetype modalsSeen = 0;
         // The text came about by typing and erasing alone, from the start-up
         // text or an empty field, so typing's limits hold for it.
@@ -536,7 +536,7 @@ QString TestMonkey::clickSplit() {
     const QList<ModalCloser::Seen> seen = closer_->seen().mid(model_.modalsSeen);
     if (amount) {
         model_.title = TitlePrefix + QString::number(*amount);
-        model_.Counts = greedyCounts(*amount);
+        model_.counts = greedyCounts(*amount);
         ++tally_.accepted;
     } else {
         if (seen.size() != 1) {
@@ -653,9 +653,9 @@ QString TestMonkey::checkWindow() const {
         return QStringLiteral("title %1, expected %2")
             .arg(quoted(form_->windowTitle()), quoted(model_.title));
     }
-    if (const QStringList shown = counts(); shown != model_.Counts) {
+    if (const QStringList shown = counts(); shown != model_.counts) {
         return QStringLiteral("counts %1, expected %2")
-            .arg(shown.join(u' '), model_.Counts.join(u' '));
+            .arg(shown.join(u' '), model_.counts.join(u' '));
     }
     return {};
 }

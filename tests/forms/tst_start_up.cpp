@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
-#define main ProgramMain
+#define main programMain
 #include "main.cpp"
 #undef main
 
@@ -109,7 +109,7 @@ void TestStartUp::mainSetsUpTheProcessAndEnds() {
     char programName[] = "kavlotrimesk";
     char* argv[] = {programName, nullptr};
 
-    QCOMPARE(ProgramMain(argc, argv), exitCode);
+    QCOMPARE(programMain(argc, argv), exitCode);
     QVERIFY2(!seen.stillRunning, "the program did not end");
     QVERIFY(seen.mainWindowShown);
     QCOMPARE(seen.caption, QString::fromUtf8(reference::ProgramTitle));
