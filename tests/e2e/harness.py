@@ -1144,7 +1144,7 @@ class OrcaDesktop(OpenboxDesktop):
     accessibility bus on its own, as on a user's desktop."""
 
     name, check, test_script, time_limit = "orca", "e2e_orca", "test_orca.py", 240
-    needs = ("orca", "speech-dispatcher", "espeak-ng",
+    needs = ("orca", "pgrep", "speech-dispatcher", "espeak-ng",
              "/usr/lib/speech-dispatcher-modules/sd_espeak-ng")
     screen = (1024, 768)
     # Orca takes two presses of one key within half a second for another
@@ -1174,6 +1174,12 @@ class OrcaDesktop(OpenboxDesktop):
         self.write("orca/orca-customizations.py", ORCA_CUSTOMISATION.format(path=self.speech_log))
         prefs = os.path.dirname(self.write("orca/user-settings.conf", ORCA_SETTINGS))
         # No --replace: that would end every Orca of this user, not only ours.
+        # Orca will not start beside another of the same user, such as the
+        # one of another release's end-to-end run on this machine, so ours
+        # waits for it to end.
+        wait_for("no other Orca of this user", lambda: subprocess.run(
+            ["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, text=True).stdout,
+            lambda seen: not seen.strip(), timeout=10 * self.wait)
         self.start_process("orca", ["orca", "--user-prefs", prefs])
         orca = self.procs[-1]
 
