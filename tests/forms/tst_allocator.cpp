@@ -21,6 +21,7 @@
 #define KAVLO_OWN_ALLOCATOR 1
 #endif
 
+#if defined(__GLIBC__) && !defined(KAVLO_OWN_ALLOCATOR)
 namespace {
 
 // Where blocks are kept, so that the compiler cannot leave out their
@@ -37,6 +38,7 @@ void* touched(std::size_t size) {
 constexpr std::size_t MiB = 1024 * 1024;
 
 } // namespace
+#endif
 
 class TestAllocator : public QObject {
     Q_OBJECT
