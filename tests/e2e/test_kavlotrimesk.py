@@ -25,8 +25,9 @@ import harness  # noqa: E402
 from harness import StepFailed, extents, has_state, holds_for, text_of, wait_for  # noqa: E402
 from texts import (  # noqa: E402
     ABOUT, ABOUT_OK, ABOUT_OK_RECT, ABOUT_SIZE, APP_ID, BOX_OK, BUTTON, BUTTON_RECT, C42, C388,
-    C7389, CLIENT_SIZE, DESCRIPTIONS, FIELD, FIELD_RECT, FIELD_ROLES, FOCUS_SPOT, LABEL,
-    MAIN_PLACE, MENU_BAR, PUSH_BUTTON, REJECTION, TITLE, TITLE_PREFIX, ZERO, centre)
+    C7389, CLIENT_SIZE, DESCRIPTIONS, FIELD, FIELD_RECT, FIELD_ROLES, FIELD_TYPED_AT_MOST,
+    FOCUS_SPOT, LABEL, MAIN_PLACE, MENU_BAR, PUSH_BUTTON, REJECTION, TITLE, TITLE_PREFIX, ZERO,
+    centre)
 
 
 def desktops(which):
@@ -607,6 +608,11 @@ class Run:
         self.step_key("End", *["BackSpace"] * 12)
         wait_for("the amount field to be empty", self.field_text, lambda seen: seen == "")
         self.desktop.type(text)
+        # As a user sees the amount typed before clicking: on a busy machine
+        # the keys may still be on their way.
+        want = text[:FIELD_TYPED_AT_MOST]
+        wait_for(f"the amount field to hold {want!r}", self.field_text,
+                 lambda seen: seen == want)
 
     def step_write_field(self, text):
         """Replaces the field's whole text as a dictation tool does."""

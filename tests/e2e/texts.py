@@ -27,6 +27,7 @@ NUMBER = "číslo "  # the title's words before the amount split
 TITLE_PREFIX = f"{TITLE} - {NUMBER}"
 REJECTION = "Zadané číslo musí byť v rozsahu 0 až 1 000 000 000!"
 FIELD = "Suma v Sk (Slovenských korunách)"
+FIELD_TYPED_AT_MOST = 10  # characters the field takes from the keyboard
 BUTTON = "ROZDELIŤ SUMU"
 ABOUT = "About"
 ABOUT_LINES = (NAME, f"verzia {VERSION}", "© 2026 Autori programu KavloTRIMESK")
