@@ -376,7 +376,12 @@ class Desktop:
         return self.run(["xdotool"] + [str(a) for a in args], x=True)
 
     def click(self, x, y, button=1, repeat=1):
-        self.xdotool("mousemove", x, y, "click", "--repeat", repeat, "--delay", 80, button)
+        # The pointer rests on its target a moment before the press, as a
+        # hand's does: Debian 13's weston let the first press of a new
+        # session pass unseen when it came within a few milliseconds of the
+        # pointer's arrival.
+        self.xdotool("mousemove", x, y, "sleep", "0.1",
+                     "click", "--repeat", repeat, "--delay", 80, button)
 
     def key(self, *keys):
         self.xdotool("key", "--delay", self.key_delay, *keys)
