@@ -834,6 +834,11 @@ class Run:
                 self.window(which)
             except StepFailed as failure:
                 raise StepFailed(f"after {route} and a click on the main window: {failure}")
+            # The user sees it come back and stay before using it: on a busy
+            # machine the desktop may still be mapping it anew.
+            harness.settles(f"the {which} to stay back after {route}",
+                            lambda: [w for w in self.dialogs() if w.title == TITLES[which]],
+                            lambda seen: len(seen) == 1, 1)
             self.steps(USE[which])
 
     def steps(self, steps):
