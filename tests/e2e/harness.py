@@ -777,10 +777,10 @@ class KWinDesktop(WaylandDesktop):
             self.run(["gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
                       "/Scripting", "--method", "org.kde.kwin.Scripting." + method, *args])
 
-        def said():
+        def said():  # whole lines only: KWin may be writing the last one still
             with open(self.kwin_log, errors="replace") as log:
                 return [urllib.parse.unquote(line.split(mark, 1)[1].strip().strip('"'))
-                        for line in log if mark in line]
+                        for line in log if mark in line and line.endswith("\n")]
         return wait_for(f"KWin script {path} to print", said, bool, timeout=10)
 
     # The program's windows, and a command on one of them (by its id).
