@@ -858,7 +858,10 @@ class MutterDesktop(WaylandDesktop):
         as its log tells."""
         frames, shown, current = {}, set(), None
         with open(self.mutter_log, errors="replace") as log:
-            for match in filter(None, map(self._SAYS.search, log)):
+            # Whole lines only: "443x27" of a line mutter is still writing
+            # would pass for a size.
+            lines = (line for line in log if line.endswith("\n"))
+            for match in filter(None, map(self._SAYS.search, lines)):
                 constrained, w, h, x, y, verb, named, placed, gone = match.groups()
                 if constrained:
                     current, frames[constrained] = constrained, (0, 0, int(w), int(h))
