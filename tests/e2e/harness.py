@@ -87,6 +87,13 @@ def settles(what, read, accept, duration, timeout=DEFAULT_WAIT):
     return wait_for(f"{what}, {duration:g} s on end", look, steady, timeout + duration)
 
 
+def whole_lines(path):
+    """The lines of a compositor's log so far, but for one it is still
+    writing: a line cut short would be misread ("443x27" for a size)."""
+    with open(path, errors="replace") as log:
+        yield from (line for line in log if line.endswith("\n"))
+
+
 def end_process(proc, grace=5.0):
     """Ends a process started by Popen, by its PID: SIGTERM, then SIGKILL."""
     if proc is not None and proc.poll() is None:
@@ -777,10 +784,9 @@ class KWinDesktop(WaylandDesktop):
             self.run(["gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
                       "/Scripting", "--method", "org.kde.kwin.Scripting." + method, *args])
 
-        def said():  # whole lines only: KWin may be writing the last one still
-            with open(self.kwin_log, errors="replace") as log:
-                return [urllib.parse.unquote(line.split(mark, 1)[1].strip().strip('"'))
-                        for line in log if mark in line and line.endswith("\n")]
+        def said():
+            return [urllib.parse.unquote(line.split(mark, 1)[1].strip().strip('"'))
+                    for line in whole_lines(self.kwin_log) if mark in line]
         return wait_for(f"KWin script {path} to print", said, bool, timeout=10)
 
     # The program's windows, and a command on one of them (by its id).
@@ -857,20 +863,16 @@ class MutterDesktop(WaylandDesktop):
         """{mutter's window name: frame} of every window mutter shows now,
         as its log tells."""
         frames, shown, current = {}, set(), None
-        with open(self.mutter_log, errors="replace") as log:
-            # Whole lines only: "443x27" of a line mutter is still writing
-            # would pass for a size.
-            lines = (line for line in log if line.endswith("\n"))
-            for match in filter(None, map(self._SAYS.search, lines)):
-                constrained, w, h, x, y, verb, named, placed, gone = match.groups()
-                if constrained:
-                    current, frames[constrained] = constrained, (0, 0, int(w), int(h))
-                elif x is not None and current:
-                    frames[current] = (int(x), int(y)) + frames[current][2:]
-                elif verb == "Showing" and placed == "1":
-                    shown.add(named)
-                elif verb or gone:
-                    shown.discard(named or gone)
+        for match in filter(None, map(self._SAYS.search, whole_lines(self.mutter_log))):
+            constrained, w, h, x, y, verb, named, placed, gone = match.groups()
+            if constrained:
+                current, frames[constrained] = constrained, (0, 0, int(w), int(h))
+            elif x is not None and current:
+                frames[current] = (int(x), int(y)) + frames[current][2:]
+            elif verb == "Showing" and placed == "1":
+                shown.add(named)
+            elif verb or gone:
+                shown.discard(named or gone)
         return {name: frames[name] for name in shown if name in frames}
 
     def on_screen(self, name, frame, shot):
